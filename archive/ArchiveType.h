@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+namespace vesk {
+
+// Archive kinds, in the order the games' tools number them.
+enum class TBSArchiveType : std::uint8_t {
+  baNone,
+  baTES3,    // Morrowind BSA
+  baTES4,    // BSA version 103 (Oblivion)
+  baFO3,     // BSA version 104 (Fallout 3, New Vegas, Skyrim LE)
+  baSSE,     // BSA version 105 (Skyrim Special Edition)
+  baFO4,     // BA2 general archive
+  baFO4dds,  // BA2 texture archive
+};
+using enum TBSArchiveType;
+
+}  // namespace vesk

@@ -1,0 +1,52 @@
+#pragma once
+// An unbuffered binary file handle with the opening modes the archive engine needs.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vesk::platform {
+
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TFileMode {
+  fmCreate,         // create or replace, held without sharing
+  fmOpenRead,       // read-only, others may read but not write
+  fmOpenReadShared  // read-only, full sharing (loose files being packed)
+};
+
+class TFileHandle {
+ public:
+  // Throws EFileError 'Cannot create file "<path>". <reason>' or 'Cannot open file ...'.
+  TFileHandle(const std::filesystem::path& path, TFileMode mode);
+  ~TFileHandle();
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+
+  // Reads up to count bytes; returns fewer only at the end of the file.
+  std::size_t Read(void* buffer, std::size_t count);
+  // Writes all bytes or returns false.
+  bool Write(const void* buffer, std::size_t count);
+  void Seek(std::int64_t position);
+  std::int64_t Size() const;
+  // Closes now; reports a failure of the final write-back as false.
+  bool Close();
+
+ private:
+#ifdef _WIN32
+  void* fHandle = nullptr;
+#else
+  int fHandle = -1;
+#endif
+  std::filesystem::path fPath;
+};
+
+// Reads a whole file into memory (opened with full sharing).
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace vesk::platform

@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/File.h"
+
+namespace vesk::platform {
+namespace {
+
+[[noreturn]] void ThrowOpenError(const std::filesystem::path& path, TFileMode mode, int error) {
+  const char* verb = mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file";
+  throw EFileError(std::string(verb) + " \"" + path.string() + "\". " + std::strerror(error));
+}
+
+}  // namespace
+
+TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fPath(path) {
+  const int flags = mode == TFileMode::fmCreate ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
+                                                : O_RDONLY | O_CLOEXEC;
+  // The create mode also reads back (tables are patched after the data is written).
+  fHandle = ::open(path.c_str(), mode == TFileMode::fmCreate ? (flags & ~O_WRONLY) | O_RDWR : flags,
+                   0666);
+  if (fHandle < 0) ThrowOpenError(path, mode, errno);
+  struct stat info {};
+  if (::fstat(fHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fHandle);
+    fHandle = -1;
+    ThrowOpenError(path, mode, EISDIR);
+  }
+}
+
+TFileHandle::~TFileHandle() { Close(); }
+
+std::size_t TFileHandle::Read(void* buffer, std::size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(fHandle, out + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+bool TFileHandle::Write(const void* buffer, std::size_t count) {
+  const auto* in = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t put = ::write(fHandle, in, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    in += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+void TFileHandle::Seek(std::int64_t position) {
+  if (::lseek(fHandle, static_cast<off_t>(position), SEEK_SET) < 0)
+    throw EFileError("Cannot seek in file \"" + fPath.string() + "\". " + std::strerror(errno));
+}
+
+std::int64_t TFileHandle::Size() const {
+  struct stat info {};
+  if (::fstat(fHandle, &info) != 0) return 0;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+bool TFileHandle::Close() {
+  if (fHandle < 0) return true;
+  const int result = ::close(fHandle);
+  fHandle = -1;
+  return result == 0;
+}
+
+}  // namespace vesk::platform
