@@ -1,0 +1,67 @@
+#pragma once
+// The per-kind half of the archive engine: each archive kind implements this interface in a
+// file of its own; TBSArchive keeps the kind-independent protocol.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/ArchiveLock.h"
+#include "archive/ArchiveState.h"
+#include "archive/Digest.h"
+
+namespace vesk {
+
+class TBSArchive;
+
+struct TAddRequest {
+  std::string_view FileName;  // relative path, UTF-8
+  std::span<const std::uint8_t> Data;
+  const TDigest* Digest;  // whole-content digest; null unless sharing is on
+};
+
+class TArchiveFormat {
+ public:
+  TArchiveFormat(TBSArchiveType type, TMagic4 magic, std::uint32_t version, const char* formatName)
+      : Type(type), Magic(magic), Version(version), FormatName(formatName) {}
+  virtual ~TArchiveFormat() = default;
+
+  const TBSArchiveType Type;
+  const TMagic4 Magic;
+  const std::uint32_t Version;
+  const char* const FormatName;
+
+  virtual std::uint32_t FileCount(const TArchiveState& a) const = 0;
+  // Whether AddFile digests whole contents before the lock (texture archives digest chunks).
+  virtual bool SharesWholeFiles() const { return true; }
+  virtual bool SupportsArchiveFlags() const { return false; }
+
+  // Writing. Layout sets the header defaults, every record and fDataOffset from the list; it
+  // runs before the file exists and may reorder the list.
+  virtual void Layout(TBSArchive& archive, TArchiveState& a, std::vector<std::string>& aFilesList) const = 0;
+  // Runs with `lock` held; may release it around work that touches no shared state.
+  virtual void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const = 0;
+  // Writes the tables; the stream is closed by the caller.
+  virtual void Save(TArchiveState& a) const = 0;
+
+  // Reading: the magic and version are already read and checked.
+  virtual void Load(TArchiveState& a) const;
+  virtual TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const = 0;
+  virtual std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
+                                            TArchiveLock& lock) const;
+  virtual void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
+                       bool parallel) const;
+};
+
+// The layout code of a kind; null for baNone and values outside the enumeration.
+const TArchiveFormat* FormatOfType(TBSArchiveType aType);
+
+// Shared failures, with the engine's messages.
+[[noreturn]] void ThrowMissingFolderPart(std::string_view aFileName);
+[[noreturn]] void ThrowNotInFilesTable(std::string_view aFileName);
+[[noreturn]] void ThrowNoData(std::string_view aFileName);
+// The name's bytes in the archive code page, or an error naming the file.
+std::string ToArchiveName(std::string_view aFileName);
+
+}  // namespace vesk

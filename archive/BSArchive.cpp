@@ -1,0 +1,177 @@
+#include "archive/BSArchive.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "archive/ArchiveFormat.h"
+#include "archive/ArchiveLock.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+
+namespace vesk {
+namespace {
+
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && (path.back() == '\\' || path.back() == platform::kPathSeparator);
+}
+
+// Relative paths from the file system use the native separator; names inside archives
+// always use "\", so an archive packed on Linux is the one Windows packs.
+std::string ToArchiveSeparators(std::string_view relative) {
+  std::string name(relative);
+  if constexpr (platform::kPathSeparator != '\\') std::replace(name.begin(), name.end(), platform::kPathSeparator, '\\');
+  return name;
+}
+
+std::filesystem::path WritingPathFor(const std::string& aFileName) {
+  return platform::ToFsPath(aFileName + ".tmp");
+}
+
+}  // namespace
+
+TBSArchive::~TBSArchive() { Close(); }
+
+void TBSArchive::RequireWriting() const {
+  if (!IsWriting()) throw EBSArchiveError("Archive is not in writing mode");
+}
+
+void TBSArchive::RequireReading() const {
+  if (!IsReading()) throw EBSArchiveError("Archive is not loaded");
+}
+
+std::string TBSArchive::FormatName() const { return fFormat ? fFormat->FormatName : "None"; }
+
+std::uint32_t TBSArchive::FileCount() const { return fFormat ? fFormat->FileCount(*this) : 0; }
+
+void TBSArchive::SetArchiveFlags(std::uint32_t Value) {
+  if (fFormat == nullptr || !fFormat->SupportsArchiveFlags())
+    throw EBSArchiveError("Archive flags are not supported for this archive type");
+  fHeaderTES4.Flags = Value | (fCompress ? kTES4CompressedFlag : 0);
+}
+
+void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aType,
+                               std::vector<std::string>& aFilesList) {
+  if (IsReading()) Close();
+  if (IsWriting()) throw EBSArchiveError("Archive is already being created");
+  const TArchiveFormat* format = FormatOfType(aType);
+  if (format == nullptr) throw EBSArchiveError("Unsupported archive type");
+  fFormat = format;
+  fType = aType;
+  fMagic = format->Magic;
+  fVersion = format->Version;
+  try {
+    if (aFilesList.empty()) throw EBSArchiveError("Archive requires predefined files list");
+    format->Layout(*this, *this, aFilesList);
+    // Written under a temporary name until Save, so a failed build never replaces an
+    // existing archive and leaves nothing behind.
+    fWritingPath = WritingPathFor(aFileName);
+    fStream = std::make_unique<TBaseCachedFileStream>(fWritingPath, platform::TFileMode::fmCreate);
+    fFileName = aFileName;
+    fStates = stWriting;
+    fStream->WriteZeros(fDataOffset);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) {
+  RequireWriting();
+  std::size_t cut = aRootDir.size();
+  if (aRootDir.size() > 1 && !EndsWithSeparator(aRootDir)) ++cut;
+  const std::string relative = ToArchiveSeparators(aFileName.substr(std::min(cut, aFileName.size())));
+  const std::vector<std::uint8_t> data = platform::ReadWholeFile(platform::ToFsPath(aFileName));
+  AddFile(relative, data);
+}
+
+void TBSArchive::AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData) {
+  RequireWriting();
+  if (aData.size() > UINT32_MAX)
+    throw EBSArchiveError("File is too large for an archive: " + std::string(aFileName));
+  std::optional<TDigest> digest;
+  if (fShareData && fFormat->SharesWholeFiles()) digest = DigestData(aData);
+  TArchiveLock lock(Sync.get());
+  fFormat->Add(*this, TAddRequest{aFileName, aData, digest ? &*digest : nullptr}, lock);
+}
+
+void TBSArchive::Save() {
+  RequireWriting();
+  fFormat->Save(*this);
+  fStream->Close();
+  std::error_code error;
+  std::filesystem::rename(fWritingPath, platform::ToFsPath(fFileName), error);
+  if (error)
+    throw EBSArchiveError("Cannot create file \"" + fFileName + "\". " + error.message());
+  fStates.reset();
+  Close();
+}
+
+void TBSArchive::Close() noexcept {
+  const bool wasWriting = IsWriting();
+  fStream.reset();
+  if (wasWriting) {
+    std::error_code ignored;
+    std::filesystem::remove(fWritingPath, ignored);
+  }
+  fStates.reset();
+  fType = baNone;
+  fFormat = nullptr;
+  fFileName.clear();
+  fWritingPath.clear();
+  fDataOffset = 0;
+  fHeaderTES3 = {};
+  fHeaderTES4 = {};
+  fHeaderFO4 = {};
+  fFilesTES3.clear();
+  fFoldersTES4.clear();
+  fFilesFO4.clear();
+  fPackedData.Clear();
+  fSortedTables = true;
+}
+
+TFileRecord TBSArchive::FindRecord(std::string_view aFileName) const {
+  return fFormat ? fFormat->FindRecord(*this, aFileName) : TFileRecord{};
+}
+
+void TBSArchive::LoadFromFile(const std::string& aFileName) {
+  Close();
+  (void)aFileName;
+  throw EBSArchiveError("Unknown archive format");
+}
+
+std::vector<std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord) {
+  RequireReading();
+  if (std::holds_alternative<std::monostate>(aFileRecord)) return {};
+  TArchiveLock lock(Sync.get());
+  return fFormat->Extract(*this, aFileRecord, lock);
+}
+
+std::vector<std::uint8_t> TBSArchive::ExtractFileData(std::string_view aFileName) {
+  RequireReading();
+  const TFileRecord record = FindRecord(aFileName);
+  if (std::holds_alternative<std::monostate>(record)) throw EBSArchiveError("File not found in archive");
+  return ExtractFileData(record);
+}
+
+void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& aStream) {
+  const auto data = ExtractFileData(aFileName);
+  aStream.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+void TBSArchive::ExtractFile(std::string_view aFileName, const std::string& aSaveAs) {
+  RequireReading();
+  platform::TFileHandle out(platform::ToFsPath(aSaveAs), platform::TFileMode::fmCreate);
+  const auto data = ExtractFileData(aFileName);
+  if (!out.Write(data.data(), data.size()) || !out.Close()) throw EBSArchiveError("Stream write error");
+}
+
+void TBSArchive::IterateFiles(const TBSFileIterationProc& aProc) {
+  if (!aProc || fFormat == nullptr) return;
+  fFormat->Iterate(*this, *this, aProc, Sync != nullptr);
+}
+
+bool TBSArchive::FileExists(std::string_view aFileName) {
+  return !std::holds_alternative<std::monostate>(FindRecord(aFileName));
+}
+
+}  // namespace vesk

@@ -1,0 +1,80 @@
+#pragma once
+// The one entry point to every archive kind: an object holds at most one archive, being read
+// or being created.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/ArchiveError.h"
+#include "archive/ArchiveState.h"
+#include "archive/ReadWriteSync.h"
+
+namespace vesk {
+
+class TBSArchive : private TArchiveState {
+ public:
+  TBSArchive() = default;
+  ~TBSArchive();
+  TBSArchive(const TBSArchive&) = delete;
+  TBSArchive& operator=(const TBSArchive&) = delete;
+
+  // Writing: CreateArchive -> AddFile for every listed name -> Save.
+  void CreateArchive(const std::string& aFileName, TBSArchiveType aType,
+                     std::vector<std::string>& aFilesList);
+  // Adds a file from disk under its path relative to aRootDir.
+  void AddFile(std::string_view aRootDir, std::string_view aFileName);
+  void AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData);
+  void Save();
+  // Releases the file; an archive that was being created and not saved is deleted.
+  void Close() noexcept;
+
+  // Reading.
+  void LoadFromFile(const std::string& aFileName);
+  std::vector<std::uint8_t> ExtractFileData(TFileRecord aFileRecord);
+  std::vector<std::uint8_t> ExtractFileData(std::string_view aFileName);
+  void ExtractFileToStream(std::string_view aFileName, std::ostream& aStream);
+  void ExtractFile(std::string_view aFileName, const std::string& aSaveAs);
+  void IterateFiles(const TBSFileIterationProc& aProc);
+  bool FileExists(std::string_view aFileName);
+
+  const std::string& FileName() const { return fFileName; }
+  TBSArchiveType ArchiveType() const { return fType; }
+  std::uint32_t Version() const { return fVersion; }
+  std::string FormatName() const;
+  std::uint32_t FileCount() const;
+  std::uint32_t ArchiveFlags() const { return fHeaderTES4.Flags; }
+  void SetArchiveFlags(std::uint32_t Value);
+  std::uint32_t FileFlags() const { return fHeaderTES4.FileFlags; }
+  void SetFileFlags(std::uint32_t Value) { fHeaderTES4.FileFlags = Value; }
+  bool Compress() const { return fCompress; }
+  void SetCompress(bool Value) { fCompress = Value; }
+  bool ShareData() const { return fShareData; }
+  void SetShareData(bool Value) { fShareData = Value; }
+  const TBSFileDDSInfoProc& DDSInfoProc() const { return fDDSInfoProc; }
+  void SetDDSInfoProc(TBSFileDDSInfoProc Value) { fDDSInfoProc = std::move(Value); }
+
+  // The tables, for inspection.
+  const TBSHeaderTES3& HeaderTES3() const { return fHeaderTES3; }
+  const std::vector<TBSFileTES3>& FilesTES3() const { return fFilesTES3; }
+  const TBSHeaderTES4& HeaderTES4() const { return fHeaderTES4; }
+  const std::vector<TBSFolderTES4>& FoldersTES4() const { return fFoldersTES4; }
+  const TBSHeaderFO4& HeaderFO4() const { return fHeaderFO4; }
+  const std::vector<TBSFileFO4>& FilesFO4() const { return fFilesFO4; }
+  std::int64_t DataOffset() const { return fDataOffset; }
+  std::size_t SharedDataCount() const { return fPackedData.Count(); }
+
+  // Optional lock; when set, adding and extracting may run on several threads.
+  std::shared_ptr<IReadWriteSync> Sync;
+
+ private:
+  void RequireWriting() const;
+  void RequireReading() const;
+  TFileRecord FindRecord(std::string_view aFileName) const;
+};
+
+}  // namespace vesk

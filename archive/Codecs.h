@@ -1,0 +1,46 @@
+#pragma once
+// The two compressed forms the archives hold: zlib streams and LZ4 frames.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vesk {
+
+constexpr int kZLibDefaultLevel = 6;
+constexpr int kLZ4Level = 8;
+
+// A seekable stream over a block the caller owns and has sized; it never grows.
+class TPreallocatedMemoryStream {
+ public:
+  TPreallocatedMemoryStream(void* Ptr, std::size_t Size)
+      : fData(static_cast<std::uint8_t*>(Ptr)), fSize(Size) {}
+  std::size_t Read(void* buffer, std::size_t count);
+  std::size_t Write(const void* buffer, std::size_t count);
+  void Seek(std::size_t position) { fPosition = position < fSize ? position : fSize; }
+  std::size_t Position() const { return fPosition; }
+  std::size_t Size() const { return fSize; }
+
+ private:
+  std::uint8_t* fData;
+  std::size_t fSize;
+  std::size_t fPosition = 0;
+};
+
+// Appends the zlib stream (header 78 9C at the default level) of the whole input to `output`.
+void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
+                  int level = kZLibDefaultLevel);
+// Inflates into `destination`; the stream must end inside it. Fails with zlib's text for the
+// result ("Data error", "Buffer error", ...). Returns the number of bytes inflated.
+std::size_t DecompressZLib(std::span<const std::uint8_t> packed, std::span<std::uint8_t> destination);
+
+// Appends one LZ4 frame (4 MiB independent blocks, content checksum) of the whole input.
+void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
+                 int level = kLZ4Level);
+// Decodes concatenated frames (standard, legacy, skippable); fails with
+// "lz4 decompression size mismatch" unless exactly `destination.size()` bytes come out.
+void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t> destination);
+
+// zlib's text for one of its result codes.
+const char* ZLibMessage(int code);
+
+}  // namespace vesk

@@ -1,0 +1,249 @@
+#include "archive/FormatTES4.h"
+
+#include <algorithm>
+
+#include "archive/BSArchive.h"
+#include "archive/Codecs.h"
+#include "archive/Hashes.h"
+#include "platform/CodePage.h"
+
+namespace vesk {
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 36;
+constexpr std::size_t kMaxFolderNameLength = 254;
+constexpr std::size_t kMaxEmbeddedNameLength = 255;
+constexpr std::int64_t kDataLimit = std::int64_t{1} << 32;
+constexpr std::uint64_t kBlockLimit = kTES4CompressionToggle;
+constexpr std::uint32_t kMinCompressedSize = 32;
+
+// One list entry while the tables are laid out; parts are lowered code-page bytes.
+struct TLayoutEntry {
+  THashPair Key;
+  std::string Entry;
+  std::string Folder;
+  std::string File;
+};
+
+std::uint32_t FileKindFlags(std::string_view ext) {
+  static constexpr std::pair<std::string_view, std::uint32_t> kTable[] = {
+      {".nif", 0x1},  {".dds", 0x2},  {".xml", 0x104}, {".wav", 0x8},  {".fuz", 0x8},
+      {".mp3", 0x10}, {".ogg", 0x10}, {".txt", 0x20},  {".htm", 0x20}, {".bat", 0x20},
+      {".scc", 0x20}, {".spt", 0x40}, {".fnt", 0x80},  {".tex", 0x80}};
+  for (const auto& [extension, bits] : kTable)
+    if (ext == extension) return bits;
+  return 0x100;
+}
+
+TLayoutEntry MakeLayoutEntry(std::string entry, std::uint32_t& fileFlags) {
+  const std::string ansi = LowerAscii(ToArchiveName(entry));
+  const TSplitPath path = SplitFolder(ansi);
+  if (path.Position == 0) ThrowMissingFolderPart(entry);
+  if (path.First.empty()) throw EBSArchiveError("File has an empty folder part: " + entry);
+  if (path.First.size() > kMaxFolderNameLength)
+    throw EBSArchiveError("Folder name is longer than 254 characters: " + entry);
+  const TSplitPath name = SplitExtension(path.Second);
+  fileFlags |= FileKindFlags(name.Second);
+  return {{HashTES4(path.First, {}), HashTES4(name.First, name.Second)},
+          std::move(entry), std::string(path.First), std::string(path.Second)};
+}
+
+bool KeyLess(const TLayoutEntry& x, const TLayoutEntry& y) {
+  return x.Key.DirHash != y.Key.DirHash ? x.Key.DirHash < y.Key.DirHash : x.Key.FileHash < y.Key.FileHash;
+}
+
+// Forms folders from runs of equal folder hash and returns each folder's name length on disk.
+std::vector<std::size_t> BuildFolders(TArchiveState& a, const std::vector<TLayoutEntry>& entries) {
+  auto& header = a.fHeaderTES4;
+  std::vector<std::size_t> nameLengths;
+  std::uint64_t current = 0;
+  for (const TLayoutEntry& entry : entries) {
+    if (a.fFoldersTES4.empty() || entry.Key.DirHash != current) {
+      current = entry.Key.DirHash;
+      a.fFoldersTES4.push_back({current, 0, 0, 0, platform::FromAnsi(entry.Folder), {}});
+      nameLengths.push_back(entry.Folder.size());
+      header.FolderNamesLength += static_cast<std::uint32_t>(entry.Folder.size() + 1);
+    }
+    TBSFolderTES4& folder = a.fFoldersTES4.back();
+    folder.Files.push_back({entry.Key.FileHash, 0, 0, platform::FromAnsi(entry.File)});
+    ++folder.FileCount;
+    ++header.FileCount;
+    header.FileNamesLength += static_cast<std::uint32_t>(entry.File.size() + 1);
+  }
+  header.FolderCount = static_cast<std::uint32_t>(a.fFoldersTES4.size());
+  return nameLengths;
+}
+
+}  // namespace
+
+bool TBSFileTES4::Compressed(const TBSArchive& aArchive) const {
+  return ((aArchive.ArchiveFlags() & kTES4CompressedFlag) != 0) != ((Size & kTES4CompressionToggle) != 0);
+}
+
+const TFormatTES4& FormatTES4(TBSArchiveType aType) {
+  static const TFormatTES4 kOblivion(baTES4, MakeMagic("BSA\0"), 103, "Oblivion");
+  static const TFormatTES4 kFallout3(baFO3, MakeMagic("BSA\0"), 104, "Fallout 3, New Vegas, Skyrim LE");
+  static const TFormatTES4 kSkyrimSE(baSSE, MakeMagic("BSA\0"), 105, "Skyrim Special Edition");
+  return aType == baTES4 ? kOblivion : aType == baFO3 ? kFallout3 : kSkyrimSE;
+}
+
+void TFormatTES4::Layout(TBSArchive&, TArchiveState& a, std::vector<std::string>& aFilesList) const {
+  auto& header = a.fHeaderTES4;
+  header = {};
+  header.FoldersOffset = kHeaderSize;
+  header.Flags = Version == 103 ? 0x703 : 0x3;
+
+  std::vector<TLayoutEntry> entries;
+  entries.reserve(aFilesList.size());
+  for (const std::string& entry : aFilesList) entries.push_back(MakeLayoutEntry(entry, header.FileFlags));
+  std::sort(entries.begin(), entries.end(), KeyLess);
+  for (std::size_t i = 0; i < entries.size(); ++i) aFilesList[i] = entries[i].Entry;
+
+  const std::vector<std::size_t> nameLengths = BuildFolders(a, entries);
+  std::int64_t size = kHeaderSize + std::int64_t{header.FolderCount} * (Version == 105 ? 24 : 16) +
+                      header.FileNamesLength;
+  for (std::size_t i = 0; i < a.fFoldersTES4.size(); ++i) {
+    a.fFoldersTES4[i].Offset = size;
+    size += static_cast<std::int64_t>(nameLengths[i] + 2 + 16 * a.fFoldersTES4[i].Files.size());
+  }
+  a.fDataOffset = size;
+  a.fSortedTables = true;
+
+  if (Version == 105) header.FileFlags &= ~0x100u;
+  if (header.FileFlags == 0x2) header.Flags |= 0x100;
+  if (header.FileFlags & 0x1) header.Flags |= 0x80;
+  if (header.FileFlags & 0x8) header.Flags |= 0x10;
+  if (Version == 103) header.FileFlags &= ~0xA4u;
+  if (a.fCompress) header.Flags |= kTES4CompressedFlag;
+}
+
+void TFormatTES4::CompressData(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed) const {
+  if (Version == 105)
+    CompressLZ4(data, packed, kLZ4Level);
+  else
+    CompressZLib(data, packed, kZLibDefaultLevel);
+}
+
+void TFormatTES4::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const {
+  const auto location = FindRecordTES4(a, request.FileName);
+  if (!location) ThrowNotInFilesTable(request.FileName);
+  const TBSFolderTES4& folder = a.fFoldersTES4[location->Folder];
+  TBSFileTES4& file = a.fFoldersTES4[location->Folder].Files[location->File];
+  const auto size = static_cast<std::uint32_t>(request.Data.size());
+  if (a.FindSharedData(size, request.Digest, file)) return;
+
+  const bool compress = a.fCompress && size >= kMinCompressedSize;
+  std::vector<std::uint8_t> packed;
+  if (compress) {
+    {
+      TUnlockedScope unlocked(lock);  // compression touches nothing shared
+      CompressData(request.Data, packed);
+    }
+    // Another thread may have stored the same content meanwhile.
+    if (a.FindSharedData(size, request.Digest, file)) return;
+  }
+
+  const std::string embedded = EmbedsNames(a) ? ToArchiveName(folder.Name + "\\" + file.Name) : "";
+  if (embedded.size() > kMaxEmbeddedNameLength)
+    throw EBSArchiveError("File path is longer than 255 characters: " + std::string(request.FileName));
+  const std::uint64_t block = (EmbedsNames(a) ? embedded.size() + 1 : 0) +
+                              (compress ? packed.size() + 4 : request.Data.size());
+  if (block >= kBlockLimit)
+    throw EBSArchiveError("File is too large for the archive (1 GiB or more): " + std::string(request.FileName));
+  auto& stream = a.Stream();
+  const std::int64_t offset = stream.Position();
+  if (offset + static_cast<std::int64_t>(block) > kDataLimit)
+    throw EBSArchiveError("Archive data would pass 4 GiB with file: " + std::string(request.FileName));
+
+  file.Offset = offset;
+  if (EmbedsNames(a)) stream.WriteStringLen(folder.Name + "\\" + file.Name, false);
+  if (compress) {
+    stream.WriteCardinal(size);
+    stream.WriteBytes(packed);
+  } else {
+    stream.WriteBytes(request.Data);
+  }
+  file.Size = static_cast<std::uint32_t>(stream.Position() - offset);
+  if (a.fCompress && !compress) file.Size |= kTES4CompressionToggle;
+  a.RegisterSharedData(size, request.Digest, file);
+}
+
+void TFormatTES4::Save(TArchiveState& a) const {
+  for (const TBSFolderTES4& folder : a.fFoldersTES4)
+    for (const TBSFileTES4& file : folder.Files)
+      if (file.Offset == 0) ThrowNoData(folder.Name + "\\" + file.Name);
+
+  auto& s = a.Stream();
+  const auto& h = a.fHeaderTES4;
+  s.Seek(0);
+  s.WriteCardinal(a.fMagic);
+  s.WriteCardinal(a.fVersion);
+  for (std::uint32_t value : {h.FoldersOffset, h.Flags, h.FolderCount, h.FileCount,
+                              h.FolderNamesLength, h.FileNamesLength, h.FileFlags})
+    s.WriteCardinal(value);
+  for (const TBSFolderTES4& folder : a.fFoldersTES4) {
+    s.WriteUInt64(folder.Hash);
+    s.WriteCardinal(folder.FileCount);
+    if (Version == 105) {
+      s.WriteCardinal(folder.Unk32);
+      s.WriteInt64(folder.Offset);
+    } else {
+      s.WriteCardinal(static_cast<std::uint32_t>(folder.Offset));
+    }
+  }
+  for (const TBSFolderTES4& folder : a.fFoldersTES4) {
+    s.WriteStringLen(folder.Name, true);
+    for (const TBSFileTES4& file : folder.Files) {
+      s.WriteUInt64(file.Hash);
+      s.WriteCardinal(file.Size);
+      s.WriteCardinal(static_cast<std::uint32_t>(file.Offset));
+    }
+  }
+  for (const TBSFolderTES4& folder : a.fFoldersTES4)
+    for (const TBSFileTES4& file : folder.Files) s.WriteStringTerm(file.Name);
+}
+
+TFileRecord TFormatTES4::FindRecord(const TArchiveState& a, std::string_view aFileName) const {
+  const auto location = FindRecordTES4(a, aFileName);
+  if (!location) return {};
+  return &a.fFoldersTES4[location->Folder].Files[location->File];
+}
+
+std::optional<TFormatTES4::TLocation> TFormatTES4::FindRecordTES4(const TArchiveState& a,
+                                                                  std::string_view aFileName) const {
+  const auto ansi = platform::TryToAnsi(aFileName);
+  const TSplitPath path = SplitFolder(ansi ? std::string_view(*ansi) : aFileName);
+  if (path.Position == 0) ThrowMissingFolderPart(aFileName);
+  if (!ansi) return std::nullopt;  // such a name can never have been stored
+  const TSplitPath name = SplitExtension(path.Second);
+  const std::uint64_t dirHash = HashTES4(path.First, {});
+  const std::uint64_t fileHash = HashTES4(name.First, name.Second);
+  const auto& folders = a.fFoldersTES4;
+
+  if (!a.fSortedTables) {  // tables from elsewhere: the scan with its early stops
+    for (std::size_t fi = 0; fi < folders.size(); ++fi) {
+      if (folders[fi].Hash > dirHash) return std::nullopt;
+      if (folders[fi].Hash != dirHash) continue;
+      const auto& files = folders[fi].Files;
+      for (std::size_t ki = 0; ki < files.size(); ++ki) {
+        if (files[ki].Hash == fileHash) return TLocation{fi, ki};
+        if (files[ki].Hash > fileHash) return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+  auto folder = std::lower_bound(folders.begin(), folders.end(), dirHash,
+                                 [](const TBSFolderTES4& f, std::uint64_t h) { return f.Hash < h; });
+  for (; folder != folders.end() && folder->Hash == dirHash; ++folder) {
+    const auto& files = folder->Files;
+    auto file = std::lower_bound(files.begin(), files.end(), fileHash,
+                                 [](const TBSFileTES4& f, std::uint64_t h) { return f.Hash < h; });
+    if (file != files.end())
+      return file->Hash == fileHash ? std::optional(TLocation{static_cast<std::size_t>(folder - folders.begin()),
+                                                              static_cast<std::size_t>(file - files.begin())})
+                                    : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vesk

@@ -1,0 +1,38 @@
+#pragma once
+// BSA versions 103, 104 and 105: files grouped by folder, both sorted by their 64-bit hashes.
+#include <optional>
+
+#include "archive/ArchiveFormat.h"
+
+namespace vesk {
+
+class TFormatTES4 final : public TArchiveFormat {
+ public:
+  using TArchiveFormat::TArchiveFormat;
+
+  std::uint32_t FileCount(const TArchiveState& a) const override { return a.fHeaderTES4.FileCount; }
+  bool SupportsArchiveFlags() const override { return true; }
+
+  void Layout(TBSArchive& archive, TArchiveState& a, std::vector<std::string>& aFilesList) const override;
+  void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
+  void Save(TArchiveState& a) const override;
+  TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
+
+  struct TLocation {
+    std::size_t Folder;
+    std::size_t File;
+  };
+  // FindRecordTES4: the first record of the name, as a scan of the sorted tables finds it.
+  std::optional<TLocation> FindRecordTES4(const TArchiveState& a, std::string_view aFileName) const;
+
+ private:
+  bool EmbedsNames(const TArchiveState& a) const {
+    return Version != 103 && (a.fHeaderTES4.Flags & kTES4EmbeddedNameFlag) != 0;
+  }
+  void CompressData(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed) const;
+};
+
+// The format of baTES4, baFO3 or baSSE.
+const TFormatTES4& FormatTES4(TBSArchiveType aType);
+
+}  // namespace vesk

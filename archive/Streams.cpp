@@ -1,0 +1,192 @@
+#include "archive/Streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/ArchiveError.h"
+#include "platform/CodePage.h"
+
+namespace vesk {
+namespace {
+
+[[noreturn]] void ThrowReadError() { throw EBSArchiveError("Stream read error"); }
+[[noreturn]] void ThrowWriteError() { throw EBSArchiveError("Stream write error"); }
+
+std::string ToDiskText(std::string_view text) {
+  auto ansi = platform::TryToAnsi(text);
+  if (!ansi) ThrowWriteError();
+  return std::move(*ansi);
+}
+
+}  // namespace
+
+TBaseCachedFileStream::TBaseCachedFileStream(const std::filesystem::path& path,
+                                             platform::TFileMode mode)
+    : fFile(path, mode) {}
+
+TBaseCachedFileStream::~TBaseCachedFileStream() {
+  if (fClosed) return;
+  try {
+    FlushWrites();
+  } catch (...) {
+    // The owner closes explicitly to learn of write failures; a destructor must not throw.
+  }
+}
+
+void TBaseCachedFileStream::Close() {
+  if (fClosed) return;
+  FlushWrites();
+  fClosed = true;
+  if (!fFile.Close()) ThrowWriteError();
+}
+
+std::int64_t TBaseCachedFileStream::Size() const {
+  return std::max(fFile.Size(), fBufferStart + static_cast<std::int64_t>(fWriteLength));
+}
+
+void TBaseCachedFileStream::Seek(std::int64_t position) {
+  if (position < 0) ThrowReadError();
+  FlushWrites();
+  fPosition = position;
+}
+
+void TBaseCachedFileStream::FlushWrites() {
+  if (fWriteLength == 0) return;
+  const std::size_t length = fWriteLength;
+  fWriteLength = 0;
+  fFile.Seek(fBufferStart);
+  if (!fFile.Write(fBuffer.data(), length)) ThrowWriteError();
+}
+
+void TBaseCachedFileStream::FillReadBuffer() {
+  fBufferStart = fPosition;
+  fFile.Seek(fBufferStart);
+  fReadLength = fFile.Read(fBuffer.data(), fBuffer.size());
+}
+
+void TBaseCachedFileStream::ReadBuffer(void* buffer, std::size_t count) {
+  FlushWrites();
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  while (count > 0) {
+    const std::int64_t inBuffer = fPosition - fBufferStart;
+    if (inBuffer < 0 || inBuffer >= static_cast<std::int64_t>(fReadLength)) {
+      if (count >= fBuffer.size()) {  // large reads bypass the buffer
+        fReadLength = 0;
+        fFile.Seek(fPosition);
+        if (fFile.Read(out, count) != count) ThrowReadError();
+        fPosition += static_cast<std::int64_t>(count);
+        return;
+      }
+      FillReadBuffer();
+      if (fReadLength == 0) ThrowReadError();
+      continue;
+    }
+    const std::size_t take = std::min(count, fReadLength - static_cast<std::size_t>(inBuffer));
+    std::memcpy(out, fBuffer.data() + inBuffer, take);
+    out += take;
+    count -= take;
+    fPosition += static_cast<std::int64_t>(take);
+  }
+}
+
+void TBaseCachedFileStream::WriteBuffer(const void* buffer, std::size_t count) {
+  fReadLength = 0;
+  if (fWriteLength > 0 && fPosition != fBufferStart + static_cast<std::int64_t>(fWriteLength))
+    FlushWrites();
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  if (fWriteLength + count > fBuffer.size()) {
+    FlushWrites();
+    if (count >= fBuffer.size()) {  // large writes bypass the buffer
+      fFile.Seek(fPosition);
+      if (!fFile.Write(in, count)) ThrowWriteError();
+      fPosition += static_cast<std::int64_t>(count);
+      return;
+    }
+  }
+  if (fWriteLength == 0) fBufferStart = fPosition;
+  std::memcpy(fBuffer.data() + fWriteLength, in, count);
+  fWriteLength += count;
+  fPosition += static_cast<std::int64_t>(count);
+}
+
+void TBaseCachedFileStream::WriteZeros(std::int64_t count) {
+  static const std::array<std::uint8_t, 4096> kZeros{};
+  while (count > 0) {
+    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(count, kZeros.size()));
+    WriteBuffer(kZeros.data(), take);
+    count -= static_cast<std::int64_t>(take);
+  }
+}
+
+template <typename T>
+T TBaseCachedFileStream::ReadLE() {
+  std::uint8_t bytes[sizeof(T)];
+  ReadBuffer(bytes, sizeof(T));
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) value |= std::uint64_t{bytes[i]} << (8 * i);
+  return static_cast<T>(value);
+}
+
+template <typename T>
+void TBaseCachedFileStream::WriteLE(T value) {
+  std::uint8_t bytes[sizeof(T)];
+  const auto raw = static_cast<std::uint64_t>(value);
+  for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<std::uint8_t>(raw >> (8 * i));
+  WriteBuffer(bytes, sizeof(T));
+}
+
+std::uint8_t TBaseCachedFileStream::ReadByte() { return ReadLE<std::uint8_t>(); }
+std::uint16_t TBaseCachedFileStream::ReadWord() { return ReadLE<std::uint16_t>(); }
+std::uint32_t TBaseCachedFileStream::ReadCardinal() { return ReadLE<std::uint32_t>(); }
+std::int64_t TBaseCachedFileStream::ReadInt64() { return ReadLE<std::int64_t>(); }
+std::uint64_t TBaseCachedFileStream::ReadUInt64() { return ReadLE<std::uint64_t>(); }
+void TBaseCachedFileStream::WriteByte(std::uint8_t value) { WriteLE(value); }
+void TBaseCachedFileStream::WriteWord(std::uint16_t value) { WriteLE(value); }
+void TBaseCachedFileStream::WriteSmallInt(std::int16_t value) { WriteLE(value); }
+void TBaseCachedFileStream::WriteCardinal(std::uint32_t value) { WriteLE(value); }
+void TBaseCachedFileStream::WriteInt64(std::int64_t value) { WriteLE(value); }
+void TBaseCachedFileStream::WriteUInt64(std::uint64_t value) { WriteLE(value); }
+
+std::string TBaseCachedFileStream::ReadStringLen(bool Term) {
+  std::string bytes(ReadByte(), '\0');
+  ReadBuffer(bytes.data(), bytes.size());
+  if (Term && !bytes.empty()) bytes.pop_back();
+  return platform::FromAnsi(bytes);
+}
+
+std::string TBaseCachedFileStream::ReadStringLen16() {
+  std::string bytes(ReadWord(), '\0');
+  ReadBuffer(bytes.data(), bytes.size());
+  return platform::FromAnsi(bytes);
+}
+
+std::string TBaseCachedFileStream::ReadStringTerm() {
+  constexpr std::size_t kMaxLength = 255;
+  std::string bytes;
+  for (std::uint8_t c = ReadByte(); c != 0; c = ReadByte()) {
+    if (bytes.size() == kMaxLength) ThrowReadError();
+    bytes += static_cast<char>(c);
+  }
+  return platform::FromAnsi(bytes);
+}
+
+void TBaseCachedFileStream::WriteStringLen(std::string_view aValue, bool Term) {
+  const std::string bytes = ToDiskText(aValue);
+  WriteByte(static_cast<std::uint8_t>(bytes.size() + (Term ? 1 : 0)));
+  WriteBuffer(bytes.data(), bytes.size());
+  if (Term) WriteByte(0);
+}
+
+void TBaseCachedFileStream::WriteStringLen16(std::string_view aValue) {
+  const std::string bytes = ToDiskText(aValue);
+  WriteWord(static_cast<std::uint16_t>(bytes.size()));
+  WriteBuffer(bytes.data(), bytes.size());
+}
+
+void TBaseCachedFileStream::WriteStringTerm(std::string_view aValue) {
+  const std::string bytes = ToDiskText(aValue);
+  WriteBuffer(bytes.data(), bytes.size());
+  WriteByte(0);
+}
+
+}  // namespace vesk

@@ -1,0 +1,74 @@
+#pragma once
+// Buffered binary file stream with the little-endian integer and single-byte text forms the
+// archive formats use.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/File.h"
+
+namespace vesk {
+
+class TBaseCachedFileStream {
+ public:
+  static constexpr std::size_t kBufferSize = 32768;
+
+  TBaseCachedFileStream(const std::filesystem::path& path, platform::TFileMode mode);
+  ~TBaseCachedFileStream();
+  TBaseCachedFileStream(const TBaseCachedFileStream&) = delete;
+  TBaseCachedFileStream& operator=(const TBaseCachedFileStream&) = delete;
+
+  std::int64_t Position() const { return fPosition; }
+  std::int64_t Size() const;
+  void Seek(std::int64_t position);
+
+  // Reads exactly count bytes or throws "Stream read error".
+  void ReadBuffer(void* buffer, std::size_t count);
+  // Writes all bytes or throws "Stream write error".
+  void WriteBuffer(const void* buffer, std::size_t count);
+  void WriteBytes(std::span<const std::uint8_t> bytes) { WriteBuffer(bytes.data(), bytes.size()); }
+  void WriteZeros(std::int64_t count);
+  // Writes pending data and closes the file; throws "Stream write error" when that fails.
+  void Close();
+
+  std::uint8_t ReadByte();
+  std::uint16_t ReadWord();
+  std::uint32_t ReadCardinal();
+  std::int64_t ReadInt64();
+  std::uint64_t ReadUInt64();
+  void WriteByte(std::uint8_t value);
+  void WriteWord(std::uint16_t value);
+  void WriteSmallInt(std::int16_t value);
+  void WriteCardinal(std::uint32_t value);
+  void WriteInt64(std::int64_t value);
+  void WriteUInt64(std::uint64_t value);
+
+  // Text is UTF-8 in the program and single-byte code-page text on disk.
+  std::string ReadStringLen(bool Term);
+  std::string ReadStringLen16();
+  std::string ReadStringTerm();
+  void WriteStringLen(std::string_view aValue, bool Term);
+  void WriteStringLen16(std::string_view aValue);
+  void WriteStringTerm(std::string_view aValue);
+
+ private:
+  void FlushWrites();
+  void FillReadBuffer();
+  template <typename T>
+  T ReadLE();
+  template <typename T>
+  void WriteLE(T value);
+
+  platform::TFileHandle fFile;
+  std::array<std::uint8_t, kBufferSize> fBuffer{};
+  std::int64_t fPosition = 0;     // logical position
+  std::int64_t fBufferStart = 0;  // file position of fBuffer[0]
+  std::size_t fReadLength = 0;    // valid bytes in fBuffer while reading
+  std::size_t fWriteLength = 0;   // pending bytes in fBuffer while writing
+  bool fClosed = false;
+};
+
+}  // namespace vesk

@@ -1,0 +1,47 @@
+#include "platform/AtomicFile.h"
+
+#include <cstdio>
+#include <random>
+
+#include "platform/File.h"
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace vesk::platform {
+namespace {
+
+// A name of its own per write, so two writers of one file do not share a temporary file.
+fs::path TemporaryBeside(const fs::path& path) {
+  std::random_device random;
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+  fs::path temporary = path;
+  temporary += suffix;
+  return temporary;
+}
+
+void WriteAll(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  TFileHandle file(path, TFileMode::fmCreate);
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
+    throw EFileError("Cannot write file \"" + FromFsPath(path) + "\".");
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  const fs::path temporary = TemporaryBeside(path);
+  try {
+    WriteAll(temporary, bytes);
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error)
+      throw EFileError("Cannot replace file \"" + FromFsPath(path) + "\". " + error.message());
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw;
+  }
+}
+
+}  // namespace vesk::platform

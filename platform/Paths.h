@@ -1,0 +1,43 @@
+#pragma once
+// The one rule every derived game path is built with, plus the checks that go with it. Paths are
+// UTF-8 text; the separator is the native one ("\" on Windows, "/" elsewhere).
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vesk::platform {
+
+class EPathError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// True when a path ending in `c` needs no separator before the next part.
+bool IsPathSeparator(char c);
+// True when the path stands on its own: it wins over anything it is joined to.
+bool IsRootedPath(std::string_view path);
+// The first character a path may not hold, if any.
+std::optional<char> FindInvalidPathChar(std::string_view path);
+
+// Throws EPathError naming the path and the offending character.
+void CheckPathChars(std::string_view path);
+
+// join(a, b): an empty part yields the other, a rooted b wins, otherwise exactly one separator
+// between the parts. Throws EPathError when a part holds a character not allowed in paths.
+std::string JoinPath(std::string_view a, std::string_view b);
+
+// A regular file exists there (symbolic links followed).
+bool FileExists(std::string_view path);
+
+std::filesystem::path ToFsPath(std::string_view utf8);
+std::string FromFsPath(const std::filesystem::path& path);
+
+}  // namespace vesk::platform

@@ -1,0 +1,27 @@
+#pragma once
+// UTF-16 to UTF-8, for the places where Windows-born text arrives as UTF-16 code units (Wine's
+// registry escapes, text files with a UTF-16 byte-order mark).
+#include <string>
+#include <string_view>
+
+namespace vesk::platform {
+
+// Collects UTF-16 code units and raw UTF-8 bytes into UTF-8 text. Surrogate pairs are joined;
+// an unpaired surrogate becomes U+FFFD rather than invalid UTF-8.
+class TUtf8Builder {
+ public:
+  void AddUnit(char16_t unit);
+  void AddUtf8(char byte);
+  std::string Take();
+
+ private:
+  void FlushPendingHigh();
+  void AddCodePoint(char32_t c);
+
+  std::string fText;
+  char16_t fPendingHigh = 0;
+};
+
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace vesk::platform

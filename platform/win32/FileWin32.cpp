@@ -1,0 +1,98 @@
+#ifdef _WIN32
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/File.h"
+#include "platform/win32/WideString.h"
+
+namespace vesk::platform {
+namespace {
+
+struct TOpenMode {
+  DWORD Access;
+  DWORD Share;
+  DWORD Disposition;
+};
+
+TOpenMode OpenModeOf(TFileMode mode) {
+  switch (mode) {
+    case TFileMode::fmCreate:
+      // The create mode also reads back: tables are patched after the data is written.
+      return {GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS};
+    case TFileMode::fmOpenRead:
+      return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
+    case TFileMode::fmOpenReadShared:
+      break;
+  }
+  return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING};
+}
+
+std::string PathText(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
+
+// ReadFile and WriteFile take 32-bit counts.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+}  // namespace
+
+TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fPath(path) {
+  const TOpenMode open = OpenModeOf(mode);
+  HANDLE handle = CreateFileW(path.c_str(), open.Access, open.Share, nullptr, open.Disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const char* verb = mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file";
+    throw EFileError(std::string(verb) + " \"" + PathText(path) + "\". " +
+                     SystemErrorMessage(GetLastError()));
+  }
+  fHandle = handle;
+}
+
+TFileHandle::~TFileHandle() { Close(); }
+
+std::size_t TFileHandle::Read(void* buffer, std::size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+    if (!ReadFile(fHandle, out + done, chunk, &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool TFileHandle::Write(const void* buffer, std::size_t count) {
+  const auto* in = static_cast<const char*>(buffer);
+  while (count > 0) {
+    DWORD put = 0;
+    const auto chunk = static_cast<DWORD>(std::min(count, kMaxChunk));
+    if (!WriteFile(fHandle, in, chunk, &put, nullptr) || put == 0) return false;
+    in += put;
+    count -= put;
+  }
+  return true;
+}
+
+void TFileHandle::Seek(std::int64_t position) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = position;
+  if (!SetFilePointerEx(fHandle, distance, nullptr, FILE_BEGIN))
+    throw EFileError("Cannot seek in file \"" + PathText(fPath) + "\". " +
+                     SystemErrorMessage(GetLastError()));
+}
+
+std::int64_t TFileHandle::Size() const {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(fHandle, &size)) return 0;
+  return size.QuadPart;
+}
+
+bool TFileHandle::Close() {
+  if (fHandle == nullptr) return true;
+  const BOOL closed = CloseHandle(fHandle);
+  fHandle = nullptr;
+  return closed != FALSE;
+}
+
+}  // namespace vesk::platform
+#endif

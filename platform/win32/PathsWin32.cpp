@@ -1,0 +1,27 @@
+#ifdef _WIN32
+#include <cctype>
+
+#include "platform/Paths.h"
+
+namespace vesk::platform {
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// "\x", "/x", "\\?\x" and "C:..." all name a place without help from the part before them.
+bool IsRootedPath(std::string_view path) {
+  if (path.empty()) return false;
+  if (path.front() == '\\' || path.front() == '/') return true;
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// Control characters and the characters the shell reserves for quoting and redirection.
+std::optional<char> FindInvalidPathChar(std::string_view path) {
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) < 0x20) return c;
+    if (c == '"' || c == '<' || c == '>' || c == '|') return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vesk::platform
+#endif

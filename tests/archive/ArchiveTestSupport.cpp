@@ -1,0 +1,74 @@
+#include "tests/archive/ArchiveTestSupport.h"
+
+#include <lz4frame.h>
+#include <zlib.h>
+
+#include <bit>
+#include <stdexcept>
+
+namespace vesk::test {
+
+Bytes ZLibInflate(const Bytes& packed, std::size_t size) {
+  Bytes out(size);
+  uLongf length = static_cast<uLongf>(size);
+  const int rc = uncompress(out.data(), &length, packed.data(), static_cast<uLong>(packed.size()));
+  if (rc != Z_OK) throw std::runtime_error("zlib uncompress failed: " + std::to_string(rc));
+  out.resize(length);
+  return out;
+}
+
+Bytes LZ4FrameDecode(const Bytes& packed, std::size_t size) {
+  LZ4F_dctx* context = nullptr;
+  LZ4F_createDecompressionContext(&context, LZ4F_VERSION);
+  Bytes out(size + 1);
+  std::size_t outSize = out.size();
+  std::size_t inSize = packed.size();
+  const std::size_t rc = LZ4F_decompress(context, out.data(), &outSize, packed.data(), &inSize, nullptr);
+  LZ4F_freeDecompressionContext(context);
+  if (LZ4F_isError(rc) || rc != 0 || inSize != packed.size())
+    throw std::runtime_error("lz4 frame decode failed");
+  out.resize(outSize);
+  return out;
+}
+
+std::uint32_t XXH32(const Bytes& data, std::uint32_t seed) {
+  constexpr std::uint32_t p1 = 2654435761u, p2 = 2246822519u, p3 = 3266489917u, p4 = 668265263u,
+                          p5 = 374761393u;
+  auto round = [](std::uint32_t acc, std::uint32_t lane) {
+    return std::rotl(acc + lane * p2, 13) * p1;
+  };
+  std::size_t i = 0;
+  const std::size_t n = data.size();
+  std::uint32_t h;
+  if (n >= 16) {
+    std::uint32_t v[4] = {seed + p1 + p2, seed + p2, seed, seed - p1};
+    for (; i + 16 <= n; i += 16)
+      for (int k = 0; k < 4; ++k) v[k] = round(v[k], ReadU32(data, i + 4 * k));
+    h = std::rotl(v[0], 1) + std::rotl(v[1], 7) + std::rotl(v[2], 12) + std::rotl(v[3], 18);
+  } else {
+    h = seed + p5;
+  }
+  h += static_cast<std::uint32_t>(n);
+  for (; i + 4 <= n; i += 4) h = std::rotl(h + ReadU32(data, i) * p3, 17) * p4;
+  for (; i < n; ++i) h = std::rotl(h + data[i] * p5, 11) * p1;
+  h ^= h >> 15;
+  h *= p2;
+  h ^= h >> 13;
+  h *= p3;
+  h ^= h >> 16;
+  return h;
+}
+
+void WriteArchive(const std::string& path, TBSArchiveType type, const std::map<std::string, Bytes>& files,
+                  ArchiveOptions options) {
+  TBSArchive archive;
+  archive.SetCompress(options.Compress);
+  archive.SetShareData(options.ShareData);
+  std::vector<std::string> names;
+  for (const auto& [name, data] : files) names.push_back(name);
+  archive.CreateArchive(path, type, names);
+  for (const auto& [name, data] : files) archive.AddFile(name, data);
+  archive.Save();
+}
+
+}  // namespace vesk::test

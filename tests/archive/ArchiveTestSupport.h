@@ -1,0 +1,38 @@
+#pragma once
+// Independent decoders and archive builders for the engine's tests. Compressed data is checked
+// with zlib's and liblz4's own decoders, never with the engine's adapters.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/BSArchive.h"
+#include "tests/support/TestSupport.h"
+
+namespace vesk::test {
+
+Bytes ZLibInflate(const Bytes& packed, std::size_t size);
+Bytes LZ4FrameDecode(const Bytes& packed, std::size_t size);
+std::uint32_t XXH32(const Bytes& data, std::uint32_t seed = 0);
+
+struct ArchiveOptions {
+  bool Compress = false;
+  bool ShareData = false;
+};
+
+// Creates, fills and saves an archive of the given files (name -> contents), adding them in
+// map order.
+void WriteArchive(const std::string& path, TBSArchiveType type, const std::map<std::string, Bytes>& files,
+                  ArchiveOptions options = {});
+
+// Runs `action` and returns the message of the EBSArchiveError it throws ("" when none).
+template <typename Action>
+std::string ErrorOf(Action&& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace vesk::test

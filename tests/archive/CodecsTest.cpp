@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "archive/Codecs.h"
+#include "tests/archive/ArchiveTestSupport.h"
+
+namespace vesk {
+namespace {
+
+using test::Bytes;
+using test::ErrorOf;
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(CodecsTest, ZLibStreamHasDefaultLevelHeaderAndInflatesWithZLib) {
+  for (const Bytes& input : {Bytes(32, 0), test::MakeBytes(200'000, 1), Bytes{}}) {
+    Bytes packed;
+    CompressZLib(input, packed);
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(packed[0], 0x78);
+    EXPECT_EQ(packed[1], 0x9C);
+    EXPECT_EQ(test::ZLibInflate(packed, input.size()), input);
+  }
+}
+
+TEST(CodecsTest, ZLibCompressionAppendsAfterExistingOutput) {
+  Bytes packed{1, 2, 3};
+  CompressZLib(Bytes(100, 'x'), packed);
+  EXPECT_EQ(packed[2], 3);
+  EXPECT_EQ(test::ZLibInflate(Bytes(packed.begin() + 3, packed.end()), 100), Bytes(100, 'x'));
+}
+
+TEST(CodecsTest, ZLibDecompressionFailuresCarryZLibTexts) {
+  const Bytes input = test::MakeBytes(5000, 2);
+  Bytes packed;
+  CompressZLib(input, packed);
+
+  Bytes exact(input.size());
+  EXPECT_EQ(DecompressZLib(packed, exact), input.size());
+  EXPECT_EQ(exact, input);
+  Bytes roomier(input.size() + 10);
+  EXPECT_EQ(DecompressZLib(packed, roomier), input.size());  // the stream may end inside
+
+  Bytes shorter(input.size() - 1);
+  EXPECT_EQ(ErrorOf([&] { DecompressZLib(packed, shorter); }), "Buffer error");
+  Bytes damaged = packed;
+  damaged[0] = 0x00;  // a broken zlib header
+  EXPECT_EQ(ErrorOf([&] { DecompressZLib(damaged, exact); }), "Data error");
+  const Bytes truncated(packed.begin(), packed.begin() + packed.size() / 2);
+  EXPECT_EQ(ErrorOf([&] { DecompressZLib(truncated, exact); }), "Buffer error");
+}
+
+TEST(CodecsTest, LZ4FrameHeaderEndMarkAndChecksum) {
+  for (const Bytes& input : {test::MakeBytes(100, 3), test::MakeBytes(9'000'000, 4), Bytes{}}) {
+    Bytes packed;
+    CompressLZ4(input, packed);
+    ASSERT_GE(packed.size(), 15u);
+    EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 6), (Bytes{0x04, 0x22, 0x4D, 0x18, 0x64, 0x70}));
+    EXPECT_EQ(test::ReadU32(packed, packed.size() - 8), 0u);  // end mark
+    EXPECT_EQ(test::ReadU32(packed, packed.size() - 4), test::XXH32(input));
+    EXPECT_EQ(test::LZ4FrameDecode(packed, input.size()), input);
+  }
+}
+
+TEST(CodecsTest, LZ4DecodingNeedsTheExactSize) {
+  const Bytes input = test::MakeBytes(1000, 5);
+  Bytes packed;
+  CompressLZ4(input, packed);
+  Bytes exact(input.size());
+  DecompressLZ4(packed, exact);
+  EXPECT_EQ(exact, input);
+  for (std::size_t size : {input.size() - 1, input.size() + 1}) {
+    Bytes wrong(size);
+    EXPECT_EQ(ErrorOf([&] { DecompressLZ4(packed, wrong); }), "lz4 decompression size mismatch");
+  }
+  Bytes damaged = packed;
+  damaged[damaged.size() - 1] ^= 0xFF;  // content checksum
+  EXPECT_EQ(ErrorOf([&] { DecompressLZ4(damaged, exact); }), "lz4 decompression size mismatch");
+}
+
+TEST(CodecsTest, LZ4DecodesConcatenatedAndSkippableFrames) {
+  const Bytes first = test::MakeBytes(700, 6);
+  const Bytes second = test::MakeBytes(300, 7);
+  Bytes packed;
+  CompressLZ4(first, packed);
+  const Bytes skippable{0x50, 0x2A, 0x4D, 0x18, 3, 0, 0, 0, 9, 9, 9};
+  packed.insert(packed.end(), skippable.begin(), skippable.end());
+  CompressLZ4(second, packed);
+  Bytes out(first.size() + second.size());
+  DecompressLZ4(packed, out);
+  EXPECT_EQ(out, Concat(first, second));
+}
+
+TEST(CodecsTest, PreallocatedStreamNeverGrows) {
+  Bytes block(10, 0);
+  TPreallocatedMemoryStream stream(block.data(), block.size());
+  stream.Seek(4);
+  const Bytes input(16, 0xAB);
+  EXPECT_EQ(stream.Write(input.data(), input.size()), 6u);
+  EXPECT_EQ(block, (Bytes{0, 0, 0, 0, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB}));
+  Bytes back(20);
+  stream.Seek(8);
+  EXPECT_EQ(stream.Read(back.data(), back.size()), 2u);
+}
+
+}  // namespace
+}  // namespace vesk

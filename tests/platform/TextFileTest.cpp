@@ -1,0 +1,72 @@
+#include "platform/TextFile.h"
+
+#include "platform/CodePage.h"
+#include "tests/support/TestSupport.h"
+
+namespace vesk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class TextFileTest : public test::TempDirTest {
+ protected:
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Dir()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(TextFileTest, ReadsTheEncodingTheByteOrderMarkNames) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const std::vector<Case> cases = {
+      {"*caf\xE9.esp\r\n\x80.esm\r\n", {"*caf\xC3\xA9.esp", "\xE2\x82\xAC.esm"}},
+      {"\xEF\xBB\xBF" "caf\xC3\xA9\r\nnext", {"caf\xC3\xA9", "next"}},
+      {std::string("\xFF\xFE" "a\0\xE9\0\r\0\n\0\x3D\xD8\x00\xDE", 14), {"a\xC3\xA9", "\xF0\x9F\x98\x80"}},
+      {std::string("\xFE\xFF\0a\0\xE9", 6), {"a\xC3\xA9"}},
+      {"lf\nlone cr\rcrlf\r\n\r\nlast", {"lf", "lone cr", "crlf", "", "last"}},
+      {"", {}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const fs::path path = Path("case" + std::to_string(i) + ".txt");
+    test::WriteFileBytes(path, test::ToBytes(cases[i].bytes));
+    EXPECT_EQ(ReadTextFile(path), cases[i].lines) << "case " << i;
+  }
+}
+
+TEST_F(TextFileTest, WritesCodePageLinesWithCrLfReplacingTheFile) {
+  const fs::path path = Path("plugins.txt");
+  test::WriteFileBytes(path, test::ToBytes("old contents that are longer than the new ones\r\n"));
+  const Lines lines = {"# comment", "*caf\xC3\xA9.esp", "\xE2\x82\xAC.esm", ""};
+  WriteTextFile(path, lines);
+  EXPECT_EQ(test::ReadFileBytes(path), test::ToBytes("# comment\r\n*caf\xE9.esp\r\n\x80.esm\r\n\r\n"));
+  EXPECT_EQ(ReadTextFile(path), lines);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plugins.txt"});
+}
+
+TEST_F(TextFileTest, ALineWithoutACodePageFormLeavesTheFileAsItWas) {
+  const fs::path path = Path("plugins.txt");
+  const test::Bytes before = test::ToBytes("*Skyrim.esm\r\n");
+  test::WriteFileBytes(path, before);
+  try {
+    WriteTextFile(path, {"fine.esp", "\xE4\xB8\xAD.esp"});
+    ADD_FAILURE() << "no error";
+  } catch (const ECodePageError& e) {
+    EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), before);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plugins.txt"});
+}
+
+TEST_F(TextFileTest, WritingIntoAMissingFolderFailsWithoutLeftovers) {
+  EXPECT_THROW(WriteTextFile(Path("missing/plugins.txt"), {"a"}), std::runtime_error);
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+}  // namespace
+}  // namespace vesk::platform

@@ -1,0 +1,65 @@
+#include "tests/support/TestSupport.h"
+
+#include <fstream>
+#include <random>
+
+#include <unistd.h>
+
+namespace vesk::test {
+
+void TempDirTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  fDir = std::filesystem::temp_directory_path() / ("vesk-test-" + std::to_string(::getpid()) + "-" + name);
+  std::filesystem::remove_all(fDir);
+  std::filesystem::create_directories(fDir);
+}
+
+void TempDirTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(fDir, ignored);
+}
+
+Bytes ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const Bytes& data) {
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes MakeBytes(std::size_t size, std::uint32_t seed, bool textLike) {
+  std::mt19937 rng(seed);
+  Bytes out(size);
+  static constexpr std::string_view kWords[] = {"mesh ", "texture ", "bucket ", "sword ",
+                                                "\r\n", "0.5 ", "iron ", "skyrim "};
+  std::size_t i = 0;
+  while (i < size) {
+    if (textLike) {
+      for (char c : kWords[rng() % std::size(kWords)])
+        if (i < size) out[i++] = static_cast<std::uint8_t>(c);
+    } else {
+      out[i++] = static_cast<std::uint8_t>(rng());
+    }
+  }
+  return out;
+}
+
+std::uint16_t ReadU16(const Bytes& data, std::size_t offset) {
+  return static_cast<std::uint16_t>(data.at(offset) | data.at(offset + 1) << 8);
+}
+std::uint32_t ReadU32(const Bytes& data, std::size_t offset) {
+  return ReadU16(data, offset) | static_cast<std::uint32_t>(ReadU16(data, offset + 2)) << 16;
+}
+std::uint64_t ReadU64(const Bytes& data, std::size_t offset) {
+  return ReadU32(data, offset) | static_cast<std::uint64_t>(ReadU32(data, offset + 4)) << 32;
+}
+
+}  // namespace vesk::test

@@ -1,0 +1,38 @@
+#pragma once
+// Fixtures shared by every test binary: a fresh temporary folder per test and file helpers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesk::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A folder of its own for each test, removed afterwards.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::filesystem::path Path(std::string_view relative) const { return fDir / relative; }
+  const std::filesystem::path& Dir() const { return fDir; }
+
+ private:
+  std::filesystem::path fDir;
+};
+
+Bytes ReadFileBytes(const std::filesystem::path& path);
+// Creates the parent folders as needed.
+void WriteFileBytes(const std::filesystem::path& path, const Bytes& data);
+Bytes ToBytes(std::string_view text);
+// Deterministic pseudo-random bytes, compressible when `textLike` is set.
+Bytes MakeBytes(std::size_t size, std::uint32_t seed, bool textLike = true);
+
+std::uint32_t ReadU32(const Bytes& data, std::size_t offset);
+std::uint64_t ReadU64(const Bytes& data, std::size_t offset);
+std::uint16_t ReadU16(const Bytes& data, std::size_t offset);
+
+}  // namespace vesk::test
