@@ -1,5 +1,7 @@
 #include "archive/ArchiveFormat.h"
 
+#include <algorithm>
+
 #include "archive/ArchiveError.h"
 #include "archive/FormatTES4.h"
 #include "platform/CodePage.h"
@@ -35,6 +37,16 @@ void ThrowNotInFilesTable(std::string_view aFileName) {
 
 void ThrowNoData(std::string_view aFileName) {
   throw EBSArchiveError("Archived file has no data: " + std::string(aFileName));
+}
+
+void ThrowDamaged(std::string_view what) {
+  throw EBSArchiveError("Archive is damaged: " + std::string(what));
+}
+
+void CheckTableFits(const TBaseCachedFileStream& stream, std::uint64_t count, std::uint64_t recordSize,
+                    std::string_view what) {
+  const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(stream.Size() - stream.Position(), 0));
+  if (recordSize != 0 && count > left / recordSize) ThrowDamaged(what);
 }
 
 std::string ToArchiveName(std::string_view aFileName) {

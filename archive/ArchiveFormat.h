@@ -61,6 +61,12 @@ const TArchiveFormat* FormatOfType(TBSArchiveType aType);
 [[noreturn]] void ThrowMissingFolderPart(std::string_view aFileName);
 [[noreturn]] void ThrowNotInFilesTable(std::string_view aFileName);
 [[noreturn]] void ThrowNoData(std::string_view aFileName);
+// "Archive is damaged: <what>" for tables that cannot be what they claim.
+[[noreturn]] void ThrowDamaged(std::string_view what);
+// Refuses a table of `count` records of `recordSize` bytes that does not fit in what is left of
+// the file, before anything is allocated for it.
+void CheckTableFits(const TBaseCachedFileStream& stream, std::uint64_t count, std::uint64_t recordSize,
+                    std::string_view what);
 // The name's bytes in the archive code page, or an error naming the file.
 std::string ToArchiveName(std::string_view aFileName);
 
