@@ -80,8 +80,10 @@ void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) 
   std::size_t cut = aRootDir.size();
   if (aRootDir.size() > 1 && !EndsWithSeparator(aRootDir)) ++cut;
   const std::string relative = ToArchiveSeparators(aFileName.substr(std::min(cut, aFileName.size())));
-  const std::vector<std::uint8_t> data = platform::ReadWholeFile(platform::ToFsPath(aFileName));
-  AddFile(relative, data);
+  // One buffer per thread serves file after file: no allocation or page faults per file.
+  thread_local platform::TReadBuffer buffer;
+  AddFile(relative, platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
+  buffer.Trim();
 }
 
 void TBSArchive::AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData) {

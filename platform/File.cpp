@@ -9,4 +9,24 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
   return data;
 }
 
+std::span<std::uint8_t> TReadBuffer::Resize(std::size_t size) {
+  if (size > fCapacity) {
+    fData = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    fCapacity = size;
+  }
+  return {fData.get(), size};
+}
+
+void TReadBuffer::Trim() {
+  if (fCapacity <= kKeepLimit) return;
+  fData.reset();
+  fCapacity = 0;
+}
+
+std::span<const std::uint8_t> ReadWholeFile(const std::filesystem::path& path, TReadBuffer& buffer) {
+  TFileHandle file(path, TFileMode::fmOpenReadShared);
+  const std::span<std::uint8_t> data = buffer.Resize(static_cast<std::size_t>(file.Size()));
+  return data.first(file.Read(data.data(), data.size()));
+}
+
 }  // namespace vesk::platform

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,7 +49,22 @@ class TFileHandle {
   std::filesystem::path fPath;
 };
 
+// A byte buffer reused from file to file: growing it leaves the bytes uninitialised, and it
+// gives large blocks back so that one huge file does not pin memory.
+class TReadBuffer {
+ public:
+  static constexpr std::size_t kKeepLimit = 64u << 20;
+  std::span<std::uint8_t> Resize(std::size_t size);
+  void Trim();
+
+ private:
+  std::unique_ptr<std::uint8_t[]> fData;
+  std::size_t fCapacity = 0;
+};
+
 // Reads a whole file into memory (opened with full sharing).
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+// The same into a reused buffer; the span is valid until the buffer is used again.
+std::span<const std::uint8_t> ReadWholeFile(const std::filesystem::path& path, TReadBuffer& buffer);
 
 }  // namespace vesk::platform

@@ -1,0 +1,53 @@
+#include "bench/BenchSupport.h"
+
+#include <sys/resource.h>
+
+#include <fstream>
+#include <random>
+
+namespace vesk::bench {
+
+double PeakRssMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::vector<std::uint8_t> MakeTextLike(std::size_t size, std::uint32_t seed) {
+  static const char* const kWords[] = {"iron ",   "sword ",  "dragon ", "0.25 ",  "\r\n",
+                                       "mead ",   "bucket ", "skyrim ", "1024 ", "whiterun ",
+                                       "armor ", "potion ", "12.5 ",   "\t",     "vesk "};
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> out;
+  out.reserve(size);
+  while (out.size() < size) {
+    const char* word = kWords[rng() % std::size(kWords)];
+    for (const char* c = word; *c && out.size() < size; ++c) out.push_back(static_cast<std::uint8_t>(*c));
+    if (rng() % 8 == 0) out.push_back(static_cast<std::uint8_t>(rng()));  // some entropy
+  }
+  return out;
+}
+
+std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint64_t totalBytes) {
+  std::mt19937 rng(1234);
+  std::vector<std::string> names;
+  const std::filesystem::path marker = root.parent_path() / (root.filename().string() + ".complete");
+  const bool reuse = std::filesystem::exists(marker);
+  std::uint64_t written = 0;
+  for (int i = 0; written < totalBytes; ++i) {
+    const std::size_t size = 10'000 + rng() % (rng() % 8 == 0 ? 4'000'000 : 400'000);
+    const std::string name = "folder" + std::to_string(i % 37) + "/sub" + std::to_string(i % 5) +
+                             "/file" + std::to_string(i) + (i % 3 == 0 ? ".nif" : ".pex");
+    names.push_back(name);
+    written += size;
+    if (reuse) continue;
+    const auto path = root / name;
+    std::filesystem::create_directories(path.parent_path());
+    const auto data = MakeTextLike(size, static_cast<std::uint32_t>(i));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  }
+  if (!reuse) std::ofstream(marker) << "ok";
+  return names;
+}
+
+}  // namespace vesk::bench

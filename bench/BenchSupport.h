@@ -1,0 +1,32 @@
+#pragma once
+// Shared pieces of the benchmark programs: timing, peak memory and a deterministic corpus.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vesk::bench {
+
+class TStopwatch {
+ public:
+  double Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - fStart).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point fStart = std::chrono::steady_clock::now();
+};
+
+// Peak resident set size of this process so far, in MiB.
+double PeakRssMiB();
+
+// Writes a deterministic corpus of text-like (compressible) files of 10 KB to 4 MB below
+// `root`, in sub-folders, until `totalBytes` are written. Returns the relative file names
+// (with "/" separators) in a stable order. Reuses an existing complete corpus.
+std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint64_t totalBytes);
+
+// Contents of corpus files: words and numbers in a seeded sequence.
+std::vector<std::uint8_t> MakeTextLike(std::size_t size, std::uint32_t seed);
+
+}  // namespace vesk::bench
