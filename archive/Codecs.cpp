@@ -108,6 +108,7 @@ std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos, s
 
 std::size_t TPreallocatedMemoryStream::Read(void* buffer, std::size_t count) {
   const std::size_t take = std::min(count, fSize - fPosition);
+  if (take == 0) return 0;
   std::memcpy(buffer, fData + fPosition, take);
   fPosition += take;
   return take;
@@ -115,6 +116,7 @@ std::size_t TPreallocatedMemoryStream::Read(void* buffer, std::size_t count) {
 
 std::size_t TPreallocatedMemoryStream::Write(const void* buffer, std::size_t count) {
   const std::size_t take = std::min(count, fSize - fPosition);
+  if (take == 0) return 0;
   std::memcpy(fData + fPosition, buffer, take);
   fPosition += take;
   return take;

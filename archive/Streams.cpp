@@ -90,6 +90,7 @@ void TBaseCachedFileStream::ReadBuffer(void* buffer, std::size_t count) {
 }
 
 void TBaseCachedFileStream::WriteBuffer(const void* buffer, std::size_t count) {
+  if (count == 0) return;  // an empty span may carry a null pointer
   fReadLength = 0;
   if (fWriteLength > 0 && fPosition != fBufferStart + static_cast<std::int64_t>(fWriteLength))
     FlushWrites();
