@@ -3,9 +3,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "payloads/ZlibStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
-#include "payloads/ZlibStream.h"
 
 namespace vesk::payloads {
 namespace {
@@ -45,7 +45,8 @@ std::unique_ptr<std::istream> TFileContainer::CreateReadStream() const {
 
 std::optional<TStoredProperty> TFileContainer::StoredForm() const {
   if (fData.empty()) return std::nullopt;
-  if (fCompressed) return TStoredProperty{std::string(kCompressedDataProperty), WriteCompressedData()};
+  if (fCompressed)
+    return TStoredProperty{std::string(kCompressedDataProperty), WriteCompressedData()};
   return TStoredProperty{std::string(kDataProperty), fData};
 }
 

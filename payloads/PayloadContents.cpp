@@ -91,10 +91,10 @@ constexpr std::string_view kAuthor = "ostrandvale4";
 }  // namespace
 
 std::vector<TPayloadSource> PayloadSources() {
-  const auto fo4Ini = IniFragment(
-      {"[Archive]",
-       "sResourceStartUpArchiveList=Fallout4 - Startup.ba2, Fallout4 - Shaders.ba2, "
-       "Fallout4 - Interface.ba2, VeskFile - Main.ba2"});
+  const auto fo4Ini =
+      IniFragment({"[Archive]",
+                   "sResourceStartUpArchiveList=Fallout4 - Startup.ba2, Fallout4 - Shaders.ba2, "
+                   "Fallout4 - Interface.ba2, VeskFile - Main.ba2"});
   return {
       {"VeskFileTES5", StubPlugin({kMaster, 43, 1.7f, "", "Skyrim.esm"})},
       {"VeskFileSSE", StubPlugin({kMasterLight, 44, 1.7f, kAuthor, "Skyrim.esm"})},
@@ -104,11 +104,10 @@ std::vector<TPayloadSource> PayloadSources() {
       {"VeskFileFO4VR", StubPlugin({kMaster, 131, 0.95f, kAuthor, "Fallout4.esm"})},
       {"VeskCfgFO4VR", fo4Ini},
       {"VeskFileFO76", StubPlugin({kMaster, 182, 68.0f, kAuthor, "SeventySix.esm"})},
-      {"VeskCfgFO76",
-       IniFragment({"[Archive]",
-                    "sResourceStartUpArchiveList = SeventySix - Interface.ba2, "
-                    "SeventySix - Localization.ba2, SeventySix - Shaders.ba2, "
-                    "SeventySix - Startup.ba2, VeskFile - Main.ba2"})},
+      {"VeskCfgFO76", IniFragment({"[Archive]",
+                                   "sResourceStartUpArchiveList = SeventySix - Interface.ba2, "
+                                   "SeventySix - Localization.ba2, SeventySix - Shaders.ba2, "
+                                   "SeventySix - Startup.ba2, VeskFile - Main.ba2"})},
   };
 }
 

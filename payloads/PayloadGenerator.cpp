@@ -13,7 +13,9 @@ namespace {
 
 using vesk::payloads::TPayloadSource;
 
-std::string ArrayName(std::string_view component) { return "k" + std::string(component); }
+std::string ArrayName(std::string_view component) {
+  return "k" + std::string(component);
+}
 
 void WriteArray(std::ostream& out, const TPayloadSource& payload) {
   const auto compressed = vesk::payloads::ZlibCompress(payload.Contents);

@@ -21,10 +21,20 @@ fs::path TemporaryBeside(const fs::path& path) {
   return temporary;
 }
 
-void WriteAll(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  TFileHandle file(path, TFileMode::fmCreate);
-  if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
-    throw EFileError("Cannot write file \"" + FromFsPath(path) + "\".");
+// Errors name the user's file, not the temporary one they never asked for.
+void WriteAll(const fs::path& temporary, const fs::path& path,
+              std::span<const std::uint8_t> bytes) {
+  try {
+    TFileHandle file(temporary, TFileMode::fmCreate);
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
+      throw EFileError("Cannot write file \"" + FromFsPath(path) + "\".");
+  } catch (const EFileError& e) {
+    std::string message = e.what();
+    const std::string temporaryText = FromFsPath(temporary);
+    if (const auto at = message.find(temporaryText); at != std::string::npos)
+      message.replace(at, temporaryText.size(), FromFsPath(path));
+    throw EFileError(message);
+  }
 }
 
 }  // namespace
@@ -32,7 +42,7 @@ void WriteAll(const fs::path& path, std::span<const std::uint8_t> bytes) {
 void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
   const fs::path temporary = TemporaryBeside(path);
   try {
-    WriteAll(temporary, bytes);
+    WriteAll(temporary, path, bytes);
     std::error_code error;
     fs::rename(temporary, path, error);
     if (error)

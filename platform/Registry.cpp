@@ -11,11 +11,18 @@ std::string_view TrimKeyPath(std::string_view keyPath) {
 }
 
 std::string RegistryTypeName(std::uint32_t type) {
-  static constexpr std::array<const char*, 12> kNames = {
-      "REG_NONE",      "REG_SZ",        "REG_EXPAND_SZ",
-      "REG_BINARY",    "REG_DWORD",     "REG_DWORD_BIG_ENDIAN",
-      "REG_LINK",      "REG_MULTI_SZ",  "REG_RESOURCE_LIST",
-      "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD"};
+  static constexpr std::array<const char*, 12> kNames = {"REG_NONE",
+                                                         "REG_SZ",
+                                                         "REG_EXPAND_SZ",
+                                                         "REG_BINARY",
+                                                         "REG_DWORD",
+                                                         "REG_DWORD_BIG_ENDIAN",
+                                                         "REG_LINK",
+                                                         "REG_MULTI_SZ",
+                                                         "REG_RESOURCE_LIST",
+                                                         "REG_FULL_RESOURCE_DESCRIPTOR",
+                                                         "REG_RESOURCE_REQUIREMENTS_LIST",
+                                                         "REG_QWORD"};
   if (type < kNames.size()) return kNames[type];
   return "type " + std::to_string(type);
 }

@@ -17,8 +17,8 @@ enum class TRegistryStatus {
 
 struct TRegistryValue {
   TRegistryStatus Status = TRegistryStatus::rsNoKey;
-  std::string Text;       // the value for rsText, empty otherwise
-  std::uint32_t Type = 0; // the registry's type number when a value was found (REG_SZ = 1, ...)
+  std::string Text;        // the value for rsText, empty otherwise
+  std::uint32_t Type = 0;  // the registry's type number when a value was found (REG_SZ = 1, ...)
 };
 
 // A key path without its leading and trailing "\" (both optional below a hive).

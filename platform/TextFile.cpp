@@ -46,17 +46,17 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 std::vector<std::string> ReadTextFile(const std::filesystem::path& path) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-  return SplitLines(DecodeText(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  return SplitLines(
+      DecodeText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
 }
 
 void WriteTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-  const std::string what = "Text has a character without a form in the code page, in \"" +
-                           FromFsPath(path) + "\"";
+  const std::string what =
+      "Text has a character without a form in the code page, in \"" + FromFsPath(path) + "\"";
   std::string bytes;
   for (const std::string& line : lines) bytes += ToAnsi(line, what) + "\r\n";
-  WriteFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                      bytes.size()));
+  WriteFileAtomically(path,
+                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace vesk::platform

@@ -2,9 +2,13 @@
 
 namespace vesk::platform {
 
-bool IsPathSeparator(char c) { return c == '/'; }
+bool IsPathSeparator(char c) {
+  return c == '/';
+}
 
-bool IsRootedPath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool IsRootedPath(std::string_view path) {
+  return !path.empty() && path.front() == '/';
+}
 
 // The kernel refuses only NUL in a path; every other byte is a valid name character.
 std::optional<char> FindInvalidPathChar(std::string_view path) {

@@ -34,7 +34,9 @@ std::optional<fs::path> WineUserFolder(const TPosixEnvironment& environment) {
   return candidates.front();
 }
 
-std::string Absolute(const std::string& path) { return IsRootedPath(path) ? path : std::string(); }
+std::string Absolute(const std::string& path) {
+  return IsRootedPath(path) ? path : std::string();
+}
 
 std::string UnderHome(const TPosixEnvironment& environment, std::string_view relative) {
   return environment.Home.empty() ? std::string() : JoinPath(environment.Home, relative);

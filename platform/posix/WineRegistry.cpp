@@ -22,7 +22,9 @@ constexpr std::uint32_t kRegExpandSz = 2;
 constexpr std::uint32_t kRegBinary = 3;
 constexpr std::uint32_t kRegDword = 4;
 
-bool IsTextType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz; }
+bool IsTextType(std::uint32_t type) {
+  return type == kRegSz || type == kRegExpandSz;
+}
 
 // Wine compares key and value names without regard to case.
 std::string Fold(std::string_view text) {
@@ -30,7 +32,6 @@ std::string Fold(std::string_view text) {
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
-
 
 class TLines {
  public:
@@ -213,8 +214,7 @@ TWineRegistry::TWineRegistry(std::filesystem::path prefix) : fPrefix(std::move(p
   if (!fPrefix.empty()) fSystemReg = ReadFileText(fPrefix / "system.reg");
 }
 
-TRegistryValue TWineRegistry::ReadText(std::string_view keyPath,
-                                       std::string_view valueName) const {
+TRegistryValue TWineRegistry::ReadText(std::string_view keyPath, std::string_view valueName) const {
   const std::string wantedKey = Fold(TrimKeyPath(keyPath));
   const std::string wantedValue = Fold(valueName);
   TLines lines(fSystemReg);
@@ -236,8 +236,8 @@ TRegistryValue TWineRegistry::ReadText(std::string_view keyPath,
 std::string TWineRegistry::ToNativePath(std::string_view windowsPath) const {
   std::string path(windowsPath);
   std::replace(path.begin(), path.end(), '\\', '/');
-  const bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                        std::isalpha(static_cast<unsigned char>(path[0]));
+  const bool hasDrive =
+      path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
   if (fPrefix.empty() || !hasDrive) return path;
 
   std::string_view rest = std::string_view(path).substr(2);

@@ -28,7 +28,9 @@ TOpenMode OpenModeOf(TFileMode mode) {
   return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING};
 }
 
-std::string PathText(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
+std::string PathText(const std::filesystem::path& path) {
+  return WideToUtf8(path.native());
+}
 
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t kMaxChunk = 1u << 30;
@@ -47,7 +49,9 @@ TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fP
   fHandle = handle;
 }
 
-TFileHandle::~TFileHandle() { Close(); }
+TFileHandle::~TFileHandle() {
+  Close();
+}
 
 std::size_t TFileHandle::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<char*>(buffer);

@@ -1,7 +1,10 @@
 #ifdef _WIN32
+// windows.h first: the shell headers rely on its definitions.
+// clang-format off
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+// clang-format on
 
 #include "platform/KnownFolders.h"
 #include "platform/win32/WideString.h"

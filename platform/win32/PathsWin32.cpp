@@ -5,7 +5,9 @@
 
 namespace vesk::platform {
 
-bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool IsPathSeparator(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
 
 // "\x", "/x", "\\?\x" and "C:..." all name a place without help from the part before them.
 bool IsRootedPath(std::string_view path) {

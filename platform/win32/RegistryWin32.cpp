@@ -26,7 +26,6 @@ class TRegKey {
   HKEY fKey = nullptr;
 };
 
-
 std::string StringData(std::vector<BYTE> data) {
   std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
   // Stored strings normally end in their terminator; one that lacks it is taken whole.

@@ -1,8 +1,8 @@
 // The conversions as Windows-1252 defines them (the stand-in for the ANSI code page on POSIX, and
 // the ANSI code page of Western Windows systems).
-#include "platform/CodePage.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/CodePage.h"
 
 namespace vesk::platform {
 namespace {
@@ -10,9 +10,12 @@ namespace {
 TEST(CodePageTest, ConvertsBothWaysAlongWindows1252) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain ascii", "plain ascii"},
-      {"caf\xC3\xA9", "caf\xE9"},          // U+00E9 sits at its own code
-      {"\xE2\x82\xAC" "5", "\x80" "5"},    // U+20AC is moved to 0x80
-      {"\xC5\xA0\xC5\xBE", "\x8A\x9E"},    // Š and ž from the 0x80-0x9F block
+      {"caf\xC3\xA9", "caf\xE9"},  // U+00E9 sits at its own code
+      {"\xE2\x82\xAC"
+       "5",
+       "\x80"
+       "5"},                             // U+20AC is moved to 0x80
+      {"\xC5\xA0\xC5\xBE", "\x8A\x9E"},  // Š and ž from the 0x80-0x9F block
       {"\xC3\xBF", "\xFF"},
   };
   for (const auto& [utf8, ansi] : cases) {

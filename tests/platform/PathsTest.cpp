@@ -1,5 +1,4 @@
 #include "platform/Paths.h"
-
 #include "tests/support/TestSupport.h"
 
 namespace vesk::platform {
@@ -51,7 +50,8 @@ TEST(PathsTest, JoinRefusesCharactersNotAllowedInEitherPart) {
   const std::string bad("/games/\0skyrim", 14);
   const std::string shown = "(\\x00): /games/\\x00skyrim";
 #endif
-  for (const auto& [a, b] : {std::pair{bad, std::string("Data")}, std::pair{std::string("/x"), bad}}) {
+  for (const auto& [a, b] :
+       {std::pair{bad, std::string("Data")}, std::pair{std::string("/x"), bad}}) {
     try {
       JoinPath(a, b);
       ADD_FAILURE() << "no error";

@@ -1,5 +1,4 @@
 #include "platform/posix/PosixKnownFolders.h"
-
 #include "tests/support/TestSupport.h"
 
 namespace vesk::platform {

@@ -1,6 +1,6 @@
-#include "platform/TextFile.h"
-
 #include "platform/CodePage.h"
+#include "platform/File.h"
+#include "platform/TextFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace vesk::platform {
@@ -26,8 +26,13 @@ TEST_F(TextFileTest, ReadsTheEncodingTheByteOrderMarkNames) {
   };
   const std::vector<Case> cases = {
       {"*caf\xE9.esp\r\n\x80.esm\r\n", {"*caf\xC3\xA9.esp", "\xE2\x82\xAC.esm"}},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9\r\nnext", {"caf\xC3\xA9", "next"}},
-      {std::string("\xFF\xFE" "a\0\xE9\0\r\0\n\0\x3D\xD8\x00\xDE", 14), {"a\xC3\xA9", "\xF0\x9F\x98\x80"}},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9\r\nnext",
+       {"caf\xC3\xA9", "next"}},
+      {std::string("\xFF\xFE"
+                   "a\0\xE9\0\r\0\n\0\x3D\xD8\x00\xDE",
+                   14),
+       {"a\xC3\xA9", "\xF0\x9F\x98\x80"}},
       {std::string("\xFE\xFF\0a\0\xE9", 6), {"a\xC3\xA9"}},
       {"lf\nlone cr\rcrlf\r\n\r\nlast", {"lf", "lone cr", "crlf", "", "last"}},
       {"", {}},
@@ -44,7 +49,8 @@ TEST_F(TextFileTest, WritesCodePageLinesWithCrLfReplacingTheFile) {
   test::WriteFileBytes(path, test::ToBytes("old contents that are longer than the new ones\r\n"));
   const Lines lines = {"# comment", "*caf\xC3\xA9.esp", "\xE2\x82\xAC.esm", ""};
   WriteTextFile(path, lines);
-  EXPECT_EQ(test::ReadFileBytes(path), test::ToBytes("# comment\r\n*caf\xE9.esp\r\n\x80.esm\r\n\r\n"));
+  EXPECT_EQ(test::ReadFileBytes(path),
+            test::ToBytes("# comment\r\n*caf\xE9.esp\r\n\x80.esm\r\n\r\n"));
   EXPECT_EQ(ReadTextFile(path), lines);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"plugins.txt"});
 }
@@ -64,7 +70,15 @@ TEST_F(TextFileTest, ALineWithoutACodePageFormLeavesTheFileAsItWas) {
 }
 
 TEST_F(TextFileTest, WritingIntoAMissingFolderFailsWithoutLeftovers) {
-  EXPECT_THROW(WriteTextFile(Path("missing/plugins.txt"), {"a"}), std::runtime_error);
+  try {
+    WriteTextFile(Path("missing/plugins.txt"), {"a"});
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()).find("Cannot create file \"" +
+                                         Path("missing/plugins.txt").string() + "\". "),
+              0u)
+        << e.what();
+  }
   EXPECT_TRUE(FolderEntries().empty());
 }
 

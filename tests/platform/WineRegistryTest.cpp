@@ -1,5 +1,4 @@
 #include "platform/posix/WineRegistry.h"
-
 #include "tests/platform/WinePrefixFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,14 +25,16 @@ class WineRegistryTest : public test::TempDirTest {
 TEST_F(WineRegistryTest, FindsKeysAndValuesIgnoringCaseAndOuterBackslashes) {
   Prefix().AddKey("Software\\Bethesda Softworks\\Skyrim",
                   {StringValue("Installed Path", "C:\\Games\\Skyrim\\")});
-  for (const char* key : {"\\SOFTWARE\\Bethesda Softworks\\Skyrim\\",
-                          "software\\BETHESDA SOFTWORKS\\skyrim", "Software\\Bethesda Softworks\\Skyrim"}) {
+  for (const char* key :
+       {"\\SOFTWARE\\Bethesda Softworks\\Skyrim\\", "software\\BETHESDA SOFTWORKS\\skyrim",
+        "Software\\Bethesda Softworks\\Skyrim"}) {
     const TRegistryValue value = Read(key, "installed path");
     EXPECT_EQ(value.Status, TRegistryStatus::rsText) << key;
     EXPECT_EQ(value.Text, "C:\\Games\\Skyrim\\") << key;
   }
-  EXPECT_EQ(Read("\\SOFTWARE\\Bethesda Softworks\\Skyrim Special Edition\\", "Installed Path").Status,
-            TRegistryStatus::rsNoKey);
+  EXPECT_EQ(
+      Read("\\SOFTWARE\\Bethesda Softworks\\Skyrim Special Edition\\", "Installed Path").Status,
+      TRegistryStatus::rsNoKey);
   EXPECT_EQ(Read("\\SOFTWARE\\Bethesda Softworks\\", "Installed Path").Status,
             TRegistryStatus::rsNoKey);
 }
@@ -70,10 +71,10 @@ TEST_F(WineRegistryTest, DecodesWineEscapes) {
 }
 
 TEST_F(WineRegistryTest, ValuesOfOtherTypesAreNotText) {
-  Prefix().AddKey("Software\\Types", {"\"Dword\"=dword:00000001", "\"Binary\"=hex:01,02,\\",
-                                      "  03,04", "\"Multi\"=str(7):\"a\\0b\\0\"",
-                                      "\"Qword\"=hex(b):01,00,00,00,00,00,00,00",
-                                      StringValue("Text", "after the others")});
+  Prefix().AddKey("Software\\Types",
+                  {"\"Dword\"=dword:00000001", "\"Binary\"=hex:01,02,\\", "  03,04",
+                   "\"Multi\"=str(7):\"a\\0b\\0\"", "\"Qword\"=hex(b):01,00,00,00,00,00,00,00",
+                   StringValue("Text", "after the others")});
   const std::vector<std::pair<std::string, std::string>> cases = {{"Dword", "REG_DWORD"},
                                                                   {"Binary", "REG_BINARY"},
                                                                   {"Multi", "REG_MULTI_SZ"},
@@ -95,7 +96,8 @@ TEST_F(WineRegistryTest, DefaultValueIsTheEmptyName) {
 TEST_F(WineRegistryTest, NoPrefixOrNoSystemRegMeansNoKeys) {
   std::filesystem::create_directories(Path("empty"));
   for (const auto& prefix : {std::filesystem::path(), Path("empty"), Path("missing")})
-    EXPECT_EQ(TWineRegistry(prefix).ReadText("Software\\Any", "V").Status, TRegistryStatus::rsNoKey);
+    EXPECT_EQ(TWineRegistry(prefix).ReadText("Software\\Any", "V").Status,
+              TRegistryStatus::rsNoKey);
 }
 
 TEST_F(WineRegistryTest, MapsWindowsPathsToThePrefixDrives) {

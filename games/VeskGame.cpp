@@ -1,0 +1,70 @@
+#include "games/VeskGame.h"
+
+#include <algorithm>
+
+#include "platform/Paths.h"
+
+namespace vesk::games {
+namespace {
+
+using platform::kPathSeparator;
+
+constexpr std::string_view kOutputFolder = "VeskOutput";
+
+std::string OutputFile(const std::string& gameName, const std::string& fileName) {
+  return std::string(kOutputFolder) + kPathSeparator + gameName + kPathSeparator + fileName;
+}
+
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+std::string WithTrailingSeparator(std::string path, bool separator) {
+  const bool has = !path.empty() && path.back() == kPathSeparator;
+  if (separator && !has) path += kPathSeparator;
+  if (!separator && has) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+TVeskGame::TVeskGame(std::string shortName, std::string name, TBSArchiveType bsaType, bool ba2,
+                     bool autoInit, TGameEnvironment environment)
+    : TBethesdaGame(std::move(shortName), std::move(name), autoInit, environment),
+      BSAType(bsaType),
+      isBA2(ba2) {
+  OutputDataPath = platform::JoinPath(kOutputFolder, Name);
+  if (isBA2) {
+    BSAMainName = "VeskFile - Main.ba2";
+    BSATextureName = "VeskFile - Textures.ba2";
+    BSATexturePath = OutputFile(Name, BSATextureName);
+  } else {
+    BSAMainName = "VeskFile.bsa";
+  }
+  BSAMainPath = OutputFile(Name, BSAMainName);
+}
+
+std::string TVeskGame::GetDataPath(bool Backslash) const {
+  return WithTrailingSeparator(IsBlank(InputDataPath) ? DataFolderPath : InputDataPath, Backslash);
+}
+
+std::string TVeskGame::GetRootPath(bool Backslash) const {
+  return WithTrailingSeparator(RootFolderPath, Backslash);
+}
+
+void TVeskGame::ReInit() {
+  RootFolderPath = DataFolderPath;
+  isValidPath = false;
+  DetectionError.clear();
+  try {
+    DataFolderPath = platform::JoinPath(DataFolderPath, DataFolderName);
+    DataFilePath = platform::JoinPath(DataFolderPath, DataFileName);
+  } catch (const platform::EPathError& e) {
+    DetectionError = e.what();
+    return;
+  }
+  isValidPath = platform::FileExists(DataFilePath);
+}
+
+}  // namespace vesk::games
