@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "archive/ArchiveError.h"
+#include "archive/FormatFO4.h"
+#include "archive/FormatFO4DDS.h"
+#include "archive/FormatTES3.h"
 #include "archive/FormatTES4.h"
 #include "platform/CodePage.h"
 
@@ -10,11 +13,23 @@ namespace vesk {
 
 const TArchiveFormat* FormatOfType(TBSArchiveType aType) {
   switch (aType) {
+    case baTES3: return &FormatTES3();
     case baTES4:
     case baFO3:
     case baSSE: return &FormatTES4(aType);
+    case baFO4: return &FormatFO4();
+    case baFO4dds: return &FormatFO4DDS();
     default: return nullptr;
   }
+}
+
+const TArchiveFormat* FormatForVersion(std::uint32_t aVersion) {
+  // baFO4dds shares baFO4's version: its Load tells the two apart by the type tag.
+  for (TBSArchiveType type : {baTES4, baFO3, baSSE, baFO4}) {
+    const TArchiveFormat* format = FormatOfType(type);
+    if (format != nullptr && format->Version == aVersion) return format;
+  }
+  return nullptr;
 }
 
 void TArchiveFormat::Load(TArchiveState&) const {
@@ -23,6 +38,11 @@ void TArchiveFormat::Load(TArchiveState&) const {
 
 std::vector<std::uint8_t> TArchiveFormat::Extract(TArchiveState&, TFileRecord, TArchiveLock&) const {
   throw EBSArchiveError("Extraction is not supported for this archive");
+}
+
+std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
+                                            TArchiveLock& lock) const {
+  return Extract(a, aFileRecord, lock).size();
 }
 
 void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {}
@@ -47,6 +67,27 @@ void CheckTableFits(const TBaseCachedFileStream& stream, std::uint64_t count, st
                     std::string_view what) {
   const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(stream.Size() - stream.Position(), 0));
   if (recordSize != 0 && count > left / recordSize) ThrowDamaged(what);
+}
+
+void CheckDataInFile(const TBaseCachedFileStream& stream, std::uint64_t offset, std::uint64_t size,
+                     std::string_view aFileName) {
+  const auto fileSize = static_cast<std::uint64_t>(stream.Size());
+  if (offset > fileSize || size > fileSize - offset)
+    ThrowDamaged("data of " + std::string(aFileName) + " lies past the end of the file");
+}
+
+void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t size,
+                       std::string_view aFileName) {
+  // The densest streams: deflate spends 2 bits on 258 bytes, an LZ4 sequence byte adds 255.
+  const std::uint64_t ratio = codec == TCodec::cdZLib ? 1032 : 256;
+  constexpr std::uint64_t kSlack = 64;
+  if (size > packedSize * ratio + kSlack)
+    ThrowDamaged("uncompressed size of " + std::string(aFileName) +
+                 " is impossible for its packed size");
+}
+
+void ThrowDataPast4GiB(std::string_view aFileName) {
+  throw EBSArchiveError("Archive data would pass 4 GiB with file: " + std::string(aFileName));
 }
 
 std::string ToArchiveName(std::string_view aFileName) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/ArchiveError.h"
 #include "archive/ArchiveLock.h"
 #include "archive/ArchiveState.h"
 #include "archive/Digest.h"
@@ -50,12 +51,26 @@ class TArchiveFormat {
   virtual TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const = 0;
   virtual std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
                                             TArchiveLock& lock) const;
+  // The length Extract would return; kinds that know it without decompressing say so cheaply.
+  virtual std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
+                                      TArchiveLock& lock) const;
   virtual void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                        bool parallel) const;
 };
 
 // The layout code of a kind; null for baNone and values outside the enumeration.
 const TArchiveFormat* FormatOfType(TBSArchiveType aType);
+// The kind a BSA or BA2 version number stands for; null for an unknown version.
+const TArchiveFormat* FormatForVersion(std::uint32_t aVersion);
+
+// The record of the kind's own type inside a handed-in record; any other is refused.
+template <typename TRecord>
+const TRecord& RecordOf(TFileRecord aFileRecord) {
+  const auto* record = std::get_if<const TRecord*>(&aFileRecord);
+  if (record == nullptr || *record == nullptr)
+    throw EBSArchiveError("File record does not belong to this archive");
+  return **record;
+}
 
 // Shared failures, with the engine's messages.
 [[noreturn]] void ThrowMissingFolderPart(std::string_view aFileName);
@@ -67,6 +82,15 @@ const TArchiveFormat* FormatOfType(TBSArchiveType aType);
 // the file, before anything is allocated for it.
 void CheckTableFits(const TBaseCachedFileStream& stream, std::uint64_t count, std::uint64_t recordSize,
                     std::string_view what);
+// Refuses stored data of a file that would reach past the end of the archive.
+void CheckDataInFile(const TBaseCachedFileStream& stream, std::uint64_t offset, std::uint64_t size,
+                     std::string_view aFileName);
+enum class TCodec : std::uint8_t { cdZLib, cdLZ4 };
+// Refuses an uncompressed size that `packedSize` bytes of the codec can never produce, before
+// anything that large is allocated.
+void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t size,
+                       std::string_view aFileName);
+[[noreturn]] void ThrowDataPast4GiB(std::string_view aFileName);
 // The name's bytes in the archive code page, or an error naming the file.
 std::string ToArchiveName(std::string_view aFileName);
 

@@ -1,6 +1,7 @@
 #include "archive/BSArchive.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "archive/ArchiveFormat.h"
@@ -19,8 +20,18 @@ bool EndsWithSeparator(std::string_view path) {
 // always use "\", so an archive packed on Linux is the one Windows packs.
 std::string ToArchiveSeparators(std::string_view relative) {
   std::string name(relative);
-  if constexpr (platform::kPathSeparator != '\\') std::replace(name.begin(), name.end(), platform::kPathSeparator, '\\');
+  if constexpr (platform::kPathSeparator != '\\')
+    std::replace(name.begin(), name.end(), platform::kPathSeparator, '\\');
   return name;
+}
+
+constexpr TMagic4 kMagicBSA = MakeMagic("BSA\0");
+constexpr TMagic4 kMagicBTDX = MakeMagic("BTDX");
+
+std::string UnknownVersionMessage(std::uint32_t version) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", version);
+  return std::string("Unknown archive version 0x") + hex;
 }
 
 std::filesystem::path WritingPathFor(const std::string& aFileName) {
@@ -29,7 +40,9 @@ std::filesystem::path WritingPathFor(const std::string& aFileName) {
 
 }  // namespace
 
-TBSArchive::~TBSArchive() { Close(); }
+TBSArchive::~TBSArchive() {
+  Close();
+}
 
 void TBSArchive::RequireWriting() const {
   if (!IsWriting()) throw EBSArchiveError("Archive is not in writing mode");
@@ -39,9 +52,13 @@ void TBSArchive::RequireReading() const {
   if (!IsReading()) throw EBSArchiveError("Archive is not loaded");
 }
 
-std::string TBSArchive::FormatName() const { return fFormat ? fFormat->FormatName : "None"; }
+std::string TBSArchive::FormatName() const {
+  return fFormat ? fFormat->FormatName : "None";
+}
 
-std::uint32_t TBSArchive::FileCount() const { return fFormat ? fFormat->FileCount(*this) : 0; }
+std::uint32_t TBSArchive::FileCount() const {
+  return fFormat ? fFormat->FileCount(*this) : 0;
+}
 
 void TBSArchive::SetArchiveFlags(std::uint32_t Value) {
   if (fFormat == nullptr || !fFormat->SupportsArchiveFlags())
@@ -79,7 +96,8 @@ void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) 
   RequireWriting();
   std::size_t cut = aRootDir.size();
   if (aRootDir.size() > 1 && !EndsWithSeparator(aRootDir)) ++cut;
-  const std::string relative = ToArchiveSeparators(aFileName.substr(std::min(cut, aFileName.size())));
+  const std::string relative =
+      ToArchiveSeparators(aFileName.substr(std::min(cut, aFileName.size())));
   // One buffer per thread serves file after file: no allocation or page faults per file.
   thread_local platform::TReadBuffer buffer;
   AddFile(relative, platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
@@ -102,8 +120,7 @@ void TBSArchive::Save() {
   fStream->Close();
   std::error_code error;
   std::filesystem::rename(fWritingPath, platform::ToFsPath(fFileName), error);
-  if (error)
-    throw EBSArchiveError("Cannot create file \"" + fFileName + "\". " + error.message());
+  if (error) throw EBSArchiveError("Cannot create file \"" + fFileName + "\". " + error.message());
   fStates.reset();
   Close();
 }
@@ -137,8 +154,30 @@ TFileRecord TBSArchive::FindRecord(std::string_view aFileName) const {
 
 void TBSArchive::LoadFromFile(const std::string& aFileName) {
   Close();
-  (void)aFileName;
-  throw EBSArchiveError("Unknown archive format");
+  try {
+    fStream = std::make_unique<TBaseCachedFileStream>(platform::ToFsPath(aFileName),
+                                                      platform::TFileMode::fmOpenRead);
+    const TMagic4 magic = fStream->ReadCardinal();
+    const TArchiveFormat* format = FormatOfType(baTES3);
+    std::uint32_t version = format->Version;
+    if (magic != format->Magic) {
+      if (magic != kMagicBSA && magic != kMagicBTDX)
+        throw EBSArchiveError("Unknown archive format");
+      version = fStream->ReadCardinal();
+      format = FormatForVersion(version);
+      if (format == nullptr) throw EBSArchiveError(UnknownVersionMessage(version));
+    }
+    fType = format->Type;
+    fFormat = format;
+    fMagic = magic;
+    fVersion = version;
+    fFormat->Load(*this);
+    fFileName = aFileName;
+    fStates = stReading;
+  } catch (...) {
+    Close();
+    throw;
+  }
 }
 
 std::vector<std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord) {
@@ -151,25 +190,35 @@ std::vector<std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord) {
 std::vector<std::uint8_t> TBSArchive::ExtractFileData(std::string_view aFileName) {
   RequireReading();
   const TFileRecord record = FindRecord(aFileName);
-  if (std::holds_alternative<std::monostate>(record)) throw EBSArchiveError("File not found in archive");
+  if (std::holds_alternative<std::monostate>(record))
+    throw EBSArchiveError("File not found in archive");
   return ExtractFileData(record);
 }
 
 void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& aStream) {
   const auto data = ExtractFileData(aFileName);
-  aStream.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  aStream.write(reinterpret_cast<const char*>(data.data()),
+                static_cast<std::streamsize>(data.size()));
 }
 
 void TBSArchive::ExtractFile(std::string_view aFileName, const std::string& aSaveAs) {
   RequireReading();
   platform::TFileHandle out(platform::ToFsPath(aSaveAs), platform::TFileMode::fmCreate);
   const auto data = ExtractFileData(aFileName);
-  if (!out.Write(data.data(), data.size()) || !out.Close()) throw EBSArchiveError("Stream write error");
+  if (!out.Write(data.data(), data.size()) || !out.Close())
+    throw EBSArchiveError("Stream write error");
 }
 
 void TBSArchive::IterateFiles(const TBSFileIterationProc& aProc) {
   if (!aProc || fFormat == nullptr) return;
   fFormat->Iterate(*this, *this, aProc, Sync != nullptr);
+}
+
+std::uint64_t TBSArchive::ExtractedFileSize(TFileRecord aFileRecord) {
+  RequireReading();
+  if (std::holds_alternative<std::monostate>(aFileRecord)) return 0;
+  TArchiveLock lock(Sync.get());
+  return fFormat->ExtractedSize(*this, aFileRecord, lock);
 }
 
 bool TBSArchive::FileExists(std::string_view aFileName) {

@@ -41,6 +41,9 @@ class TBSArchive : private TArchiveState {
   void ExtractFile(std::string_view aFileName, const std::string& aSaveAs);
   void IterateFiles(const TBSFileIterationProc& aProc);
   bool FileExists(std::string_view aFileName);
+  // The length ExtractFileData would return, read from the tables (and for compressed BSA files
+  // from the size field in front of the data) without decompressing.
+  std::uint64_t ExtractedFileSize(TFileRecord aFileRecord);
 
   const std::string& FileName() const { return fFileName; }
   TBSArchiveType ArchiveType() const { return fType; }

@@ -87,9 +87,15 @@ std::size_t DecodeLegacyLZ4(std::span<const std::uint8_t> in, std::size_t& pos, 
 // Decodes one standard or skippable frame starting at `pos`; a frame that does not end
 // properly counts as a size mismatch.
 std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos, std::span<std::uint8_t> out) {
-  LZ4F_dctx* raw = nullptr;
-  if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) ThrowLZ4Mismatch();
-  std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter> context(raw);
+  // One decoder per thread, reset for every frame: a fresh one would allocate (and fault in)
+  // its 4 MiB block buffer for every file.
+  thread_local std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter> context = [] {
+    LZ4F_dctx* raw = nullptr;
+    if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) raw = nullptr;
+    return std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter>(raw);
+  }();
+  if (!context) ThrowLZ4Mismatch();
+  LZ4F_resetDecompressionContext(context.get());
   std::size_t produced = 0;
   for (;;) {
     std::size_t inSize = in.size() - pos;

@@ -5,6 +5,7 @@
 #include "archive/BSArchive.h"
 #include "archive/Codecs.h"
 #include "archive/Hashes.h"
+#include "archive/ParallelFor.h"
 #include "platform/CodePage.h"
 
 namespace vesk {
@@ -45,11 +46,14 @@ TLayoutEntry MakeLayoutEntry(std::string entry, std::uint32_t& fileFlags) {
   const TSplitPath name = SplitExtension(path.Second);
   fileFlags |= FileKindFlags(name.Second);
   return {{HashTES4(path.First, {}), HashTES4(name.First, name.Second)},
-          std::move(entry), std::string(path.First), std::string(path.Second)};
+          std::move(entry),
+          std::string(path.First),
+          std::string(path.Second)};
 }
 
 bool KeyLess(const TLayoutEntry& x, const TLayoutEntry& y) {
-  return x.Key.DirHash != y.Key.DirHash ? x.Key.DirHash < y.Key.DirHash : x.Key.FileHash < y.Key.FileHash;
+  return x.Key.DirHash != y.Key.DirHash ? x.Key.DirHash < y.Key.DirHash
+                                        : x.Key.FileHash < y.Key.FileHash;
 }
 
 // Forms folders from runs of equal folder hash and returns each folder's name length on disk.
@@ -74,20 +78,41 @@ std::vector<std::size_t> BuildFolders(TArchiveState& a, const std::vector<TLayou
   return nameLengths;
 }
 
+// Exactly one of the archive's default and the record's toggle bit says "compressed".
+bool IsCompressed(std::uint32_t archiveFlags, const TBSFileTES4& file) {
+  return ((archiveFlags & kTES4CompressedFlag) != 0) != ((file.Size & kTES4CompressionToggle) != 0);
+}
+
+bool HashesAscend(const std::vector<TBSFileTES4>& files) {
+  return std::is_sorted(files.begin(), files.end(),
+                        [](const TBSFileTES4& x, const TBSFileTES4& y) { return x.Hash < y.Hash; });
+}
+
+// Whether the lookups may binary-search: folders, and each folder's files, in hash order.
+bool TablesAscend(const std::vector<TBSFolderTES4>& folders) {
+  const bool foldersAscend = std::is_sorted(
+      folders.begin(), folders.end(),
+      [](const TBSFolderTES4& x, const TBSFolderTES4& y) { return x.Hash < y.Hash; });
+  return foldersAscend && std::all_of(folders.begin(), folders.end(),
+                                      [](const TBSFolderTES4& f) { return HashesAscend(f.Files); });
+}
+
 }  // namespace
 
 bool TBSFileTES4::Compressed(const TBSArchive& aArchive) const {
-  return ((aArchive.ArchiveFlags() & kTES4CompressedFlag) != 0) != ((Size & kTES4CompressionToggle) != 0);
+  return IsCompressed(aArchive.ArchiveFlags(), *this);
 }
 
 const TFormatTES4& FormatTES4(TBSArchiveType aType) {
   static const TFormatTES4 kOblivion(baTES4, MakeMagic("BSA\0"), 103, "Oblivion");
-  static const TFormatTES4 kFallout3(baFO3, MakeMagic("BSA\0"), 104, "Fallout 3, New Vegas, Skyrim LE");
+  static const TFormatTES4 kFallout3(baFO3, MakeMagic("BSA\0"), 104,
+                                     "Fallout 3, New Vegas, Skyrim LE");
   static const TFormatTES4 kSkyrimSE(baSSE, MakeMagic("BSA\0"), 105, "Skyrim Special Edition");
   return aType == baTES4 ? kOblivion : aType == baFO3 ? kFallout3 : kSkyrimSE;
 }
 
-void TFormatTES4::Layout(TBSArchive&, TArchiveState& a, std::vector<std::string>& aFilesList) const {
+void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
+                         std::vector<std::string>& aFilesList) const {
   auto& header = a.fHeaderTES4;
   header = {};
   header.FoldersOffset = kHeaderSize;
@@ -95,7 +120,8 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a, std::vector<std::string>
 
   std::vector<TLayoutEntry> entries;
   entries.reserve(aFilesList.size());
-  for (const std::string& entry : aFilesList) entries.push_back(MakeLayoutEntry(entry, header.FileFlags));
+  for (const std::string& entry : aFilesList)
+    entries.push_back(MakeLayoutEntry(entry, header.FileFlags));
   std::sort(entries.begin(), entries.end(), KeyLess);
   for (std::size_t i = 0; i < entries.size(); ++i) aFilesList[i] = entries[i].Entry;
 
@@ -117,7 +143,8 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a, std::vector<std::string>
   if (a.fCompress) header.Flags |= kTES4CompressedFlag;
 }
 
-void TFormatTES4::CompressData(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed) const {
+void TFormatTES4::CompressData(std::span<const std::uint8_t> data,
+                               std::vector<std::uint8_t>& packed) const {
   if (Version == 105)
     CompressLZ4(data, packed, kLZ4Level);
   else
@@ -145,15 +172,18 @@ void TFormatTES4::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock
 
   const std::string embedded = EmbedsNames(a) ? ToArchiveName(folder.Name + "\\" + file.Name) : "";
   if (embedded.size() > kMaxEmbeddedNameLength)
-    throw EBSArchiveError("File path is longer than 255 characters: " + std::string(request.FileName));
+    throw EBSArchiveError("File path is longer than 255 characters: " +
+                          std::string(request.FileName));
   const std::uint64_t block = (EmbedsNames(a) ? embedded.size() + 1 : 0) +
                               (compress ? packed.size() + 4 : request.Data.size());
   if (block >= kBlockLimit)
-    throw EBSArchiveError("File is too large for the archive (1 GiB or more): " + std::string(request.FileName));
+    throw EBSArchiveError("File is too large for the archive (1 GiB or more): " +
+                          std::string(request.FileName));
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
   if (offset + static_cast<std::int64_t>(block) > kDataLimit)
-    throw EBSArchiveError("Archive data would pass 4 GiB with file: " + std::string(request.FileName));
+    throw EBSArchiveError("Archive data would pass 4 GiB with file: " +
+                          std::string(request.FileName));
 
   file.Offset = offset;
   if (EmbedsNames(a)) stream.WriteStringLen(folder.Name + "\\" + file.Name, false);
@@ -203,14 +233,135 @@ void TFormatTES4::Save(TArchiveState& a) const {
     for (const TBSFileTES4& file : folder.Files) s.WriteStringTerm(file.Name);
 }
 
+void TFormatTES4::Load(TArchiveState& a) const {
+  auto& s = a.Stream();
+  auto& h = a.fHeaderTES4;
+  for (std::uint32_t* field : {&h.FoldersOffset, &h.Flags, &h.FolderCount, &h.FileCount,
+                               &h.FolderNamesLength, &h.FileNamesLength, &h.FileFlags})
+    *field = s.ReadCardinal();
+  s.Seek(h.FoldersOffset);
+  CheckTableFits(s, h.FolderCount, Version == 105 ? 24 : 16, "folder count");
+  a.fFoldersTES4.resize(h.FolderCount);
+  for (TBSFolderTES4& folder : a.fFoldersTES4) {
+    folder.Hash = s.ReadUInt64();
+    folder.FileCount = s.ReadCardinal();
+    if (Version == 105) {
+      folder.Unk32 = s.ReadCardinal();
+      folder.Offset = s.ReadInt64();
+    } else {
+      folder.Offset = s.ReadCardinal();
+    }
+  }
+  for (TBSFolderTES4& folder : a.fFoldersTES4) {
+    folder.Name = s.ReadStringLen(true);
+    CheckTableFits(s, folder.FileCount, 16, "file count of folder " + folder.Name);
+    folder.Files.resize(folder.FileCount);
+    for (TBSFileTES4& file : folder.Files) {
+      file.Hash = s.ReadUInt64();
+      file.Size = s.ReadCardinal();
+      file.Offset = s.ReadCardinal();
+    }
+  }
+  for (TBSFolderTES4& folder : a.fFoldersTES4)
+    for (TBSFileTES4& file : folder.Files) file.Name = s.ReadStringTerm();
+  a.fSortedTables = TablesAscend(a.fFoldersTES4);
+}
+
+TFormatTES4::TStoredBlock TFormatTES4::SeekToStoredData(TArchiveState& a,
+                                                        const TBSFileTES4& file) const {
+  auto& s = a.Stream();
+  std::uint64_t length = file.RawSize();
+  CheckDataInFile(s, static_cast<std::uint64_t>(file.Offset), length, file.Name);
+  s.Seek(file.Offset);
+  // An empty block holds neither a name nor a size field, whatever the flags say.
+  if (EmbedsNames(a) && length > 0) {
+    const std::uint64_t nameLength = s.ReadByte();
+    if (nameLength + 1 > length)
+      ThrowDamaged("embedded name of " + file.Name + " is longer than its data");
+    s.Seek(s.Position() + static_cast<std::int64_t>(nameLength));
+    length -= nameLength + 1;
+  }
+  return {length, IsCompressed(a.fHeaderTES4.Flags, file)};
+}
+
+std::uint32_t TFormatTES4::ReadUnpackedSize(TArchiveState& a, const TBSFileTES4& file,
+                                            std::uint64_t blockLength) const {
+  if (blockLength < 4)
+    ThrowDamaged("compressed data of " + file.Name + " is shorter than its size field");
+  const std::uint32_t size = a.Stream().ReadCardinal();
+  CheckUnpackedSize(Version == 105 ? TCodec::cdLZ4 : TCodec::cdZLib, blockLength - 4, size,
+                    file.Name);
+  return size;
+}
+
+void TFormatTES4::Decompress(std::span<const std::uint8_t> packed,
+                             std::span<std::uint8_t> data) const {
+  if (Version == 105) {
+    DecompressLZ4(packed, data);
+    return;
+  }
+  try {
+    DecompressZLib(packed, data);
+  } catch (const EBSArchiveError& e) {
+    // These versions keep what could be inflated when the stream wants more room.
+    if (std::string_view(e.what()) != "Buffer error") throw;
+  }
+}
+
+std::vector<std::uint8_t> TFormatTES4::Extract(TArchiveState& a, TFileRecord aFileRecord,
+                                               TArchiveLock& lock) const {
+  const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
+  auto& s = a.Stream();
+  const TStoredBlock block = SeekToStoredData(a, file);
+  if (!block.Compressed || block.Length == 0) {
+    std::vector<std::uint8_t> data(block.Length);
+    s.ReadBuffer(data.data(), data.size());
+    return data;
+  }
+  std::vector<std::uint8_t> data(ReadUnpackedSize(a, file, block.Length));
+  std::vector<std::uint8_t> packed(block.Length - 4);
+  if (data.empty() || packed.empty()) return data;
+  s.ReadBuffer(packed.data(), packed.size());
+  TUnlockedScope unlocked(lock);
+  Decompress(packed, data);
+  return data;
+}
+
+std::uint64_t TFormatTES4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
+                                         TArchiveLock&) const {
+  const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
+  const TStoredBlock block = SeekToStoredData(a, file);
+  if (!block.Compressed || block.Length == 0) return block.Length;
+  return ReadUnpackedSize(a, file, block.Length);
+}
+
+void TFormatTES4::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
+                          bool parallel) const {
+  const auto& folders = a.fFoldersTES4;
+  const auto visit = [&](const TBSFolderTES4& folder, const TBSFileTES4& file) {
+    return aProc(archive, folder.Name + "\\" + file.Name, TFileRecord(&file), &folder);
+  };
+  if (parallel) {
+    ParallelFor(folders.size(), [&](std::size_t fi) {
+      const TBSFolderTES4& folder = folders[fi];
+      return ParallelFor(folder.Files.size(),
+                         [&](std::size_t ki) { return visit(folder, folder.Files[ki]); });
+    });
+    return;
+  }
+  for (const TBSFolderTES4& folder : folders)
+    for (const TBSFileTES4& file : folder.Files)
+      if (visit(folder, file)) return;
+}
+
 TFileRecord TFormatTES4::FindRecord(const TArchiveState& a, std::string_view aFileName) const {
   const auto location = FindRecordTES4(a, aFileName);
   if (!location) return {};
   return &a.fFoldersTES4[location->Folder].Files[location->File];
 }
 
-std::optional<TFormatTES4::TLocation> TFormatTES4::FindRecordTES4(const TArchiveState& a,
-                                                                  std::string_view aFileName) const {
+std::optional<TFormatTES4::TLocation> TFormatTES4::FindRecordTES4(
+    const TArchiveState& a, std::string_view aFileName) const {
   const auto ansi = platform::TryToAnsi(aFileName);
   const TSplitPath path = SplitFolder(ansi ? std::string_view(*ansi) : aFileName);
   if (path.Position == 0) ThrowMissingFolderPart(aFileName);
@@ -220,28 +371,29 @@ std::optional<TFormatTES4::TLocation> TFormatTES4::FindRecordTES4(const TArchive
   const std::uint64_t fileHash = HashTES4(name.First, name.Second);
   const auto& folders = a.fFoldersTES4;
 
-  if (!a.fSortedTables) {  // tables from elsewhere: the scan with its early stops
+  if (!a.fSortedTables) {
+    // Tables out of hash order, from another writer: early stops would miss files, so every
+    // record is looked at; the first match is the one a scan of sorted tables would give.
     for (std::size_t fi = 0; fi < folders.size(); ++fi) {
-      if (folders[fi].Hash > dirHash) return std::nullopt;
       if (folders[fi].Hash != dirHash) continue;
       const auto& files = folders[fi].Files;
-      for (std::size_t ki = 0; ki < files.size(); ++ki) {
+      for (std::size_t ki = 0; ki < files.size(); ++ki)
         if (files[ki].Hash == fileHash) return TLocation{fi, ki};
-        if (files[ki].Hash > fileHash) return std::nullopt;
-      }
     }
     return std::nullopt;
   }
-  auto folder = std::lower_bound(folders.begin(), folders.end(), dirHash,
-                                 [](const TBSFolderTES4& f, std::uint64_t h) { return f.Hash < h; });
+  auto folder =
+      std::lower_bound(folders.begin(), folders.end(), dirHash,
+                       [](const TBSFolderTES4& f, std::uint64_t h) { return f.Hash < h; });
   for (; folder != folders.end() && folder->Hash == dirHash; ++folder) {
     const auto& files = folder->Files;
     auto file = std::lower_bound(files.begin(), files.end(), fileHash,
                                  [](const TBSFileTES4& f, std::uint64_t h) { return f.Hash < h; });
     if (file != files.end())
-      return file->Hash == fileHash ? std::optional(TLocation{static_cast<std::size_t>(folder - folders.begin()),
-                                                              static_cast<std::size_t>(file - files.begin())})
-                                    : std::nullopt;
+      return file->Hash == fileHash
+                 ? std::optional(TLocation{static_cast<std::size_t>(folder - folders.begin()),
+                                           static_cast<std::size_t>(file - files.begin())})
+                 : std::nullopt;
   }
   return std::nullopt;
 }

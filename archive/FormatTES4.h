@@ -13,10 +13,18 @@ class TFormatTES4 final : public TArchiveFormat {
   std::uint32_t FileCount(const TArchiveState& a) const override { return a.fHeaderTES4.FileCount; }
   bool SupportsArchiveFlags() const override { return true; }
 
-  void Layout(TBSArchive& archive, TArchiveState& a, std::vector<std::string>& aFilesList) const override;
+  void Layout(TBSArchive& archive, TArchiveState& a,
+              std::vector<std::string>& aFilesList) const override;
   void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
   void Save(TArchiveState& a) const override;
+  void Load(TArchiveState& a) const override;
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
+  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
+                                    TArchiveLock& lock) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
+                              TArchiveLock& lock) const override;
+  void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
+               bool parallel) const override;
 
   struct TLocation {
     std::size_t Folder;
@@ -30,6 +38,16 @@ class TFormatTES4 final : public TArchiveFormat {
     return Version != 103 && (a.fHeaderTES4.Flags & kTES4EmbeddedNameFlag) != 0;
   }
   void CompressData(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed) const;
+  // Where a file's stored block begins and what it holds once an embedded name is skipped.
+  struct TStoredBlock {
+    std::uint64_t Length;  // bytes after the embedded name
+    bool Compressed;
+  };
+  TStoredBlock SeekToStoredData(TArchiveState& a, const TBSFileTES4& file) const;
+  // Reads the 4-byte uncompressed size at the start of a compressed block and checks it.
+  std::uint32_t ReadUnpackedSize(TArchiveState& a, const TBSFileTES4& file,
+                                 std::uint64_t blockLength) const;
+  void Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> data) const;
 };
 
 // The format of baTES4, baFO3 or baSSE.

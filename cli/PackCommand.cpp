@@ -1,5 +1,10 @@
 // vesk-archive pack <folder> <archive> --format ... : every file below the folder into one archive.
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -8,6 +13,7 @@
 #include <vector>
 
 #include "archive/BSArchive.h"
+#include "archive/DDS.h"
 #include "cli/Commands.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
@@ -22,6 +28,8 @@ struct TPackOptions {
   std::string Archive;
   TBSArchiveType Format = baNone;
   bool Compress = false;
+  bool Share = false;
+  unsigned Threads = 1;
 };
 
 struct TPackSummary {
@@ -31,7 +39,8 @@ struct TPackSummary {
 };
 
 const std::map<std::string, TBSArchiveType> kFormats = {
-    {"oblivion", baTES4}, {"fo3", baFO3}, {"sse", baSSE}};
+    {"morrowind", baTES3}, {"oblivion", baTES4}, {"fo3", baFO3},
+    {"sse", baSSE},        {"fo4", baFO4},       {"fo4dds", baFO4dds}};
 
 // Paths of every regular file below the folder, in a stable order (by relative path).
 std::vector<std::string> ListFilesBelow(const fs::path& folder) {
@@ -40,7 +49,8 @@ std::vector<std::string> ListFilesBelow(const fs::path& folder) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file()) files.push_back(platform::FromFsPath(entry.path()));
-  if (files.empty()) throw std::runtime_error("No files to pack below " + platform::FromFsPath(folder));
+  if (files.empty())
+    throw std::runtime_error("No files to pack below " + platform::FromFsPath(folder));
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -51,24 +61,63 @@ std::string ArchiveName(const std::string& root, const std::string& file) {
   return name;
 }
 
+void CheckTexturesOnly(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    std::string extension = platform::ToFsPath(file).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".dds")
+      throw std::runtime_error("Only .dds files can go into a texture archive: " + file);
+  }
+}
+
+// One file after another, or in parallel through the archive's lock.
+void AddFiles(TBSArchive& archive, const std::string& root, const std::vector<std::string>& files,
+              unsigned threads) {
+  if (threads <= 1) {
+    for (const std::string& file : files) archive.AddFile(root, file);
+    return;
+  }
+  archive.Sync = std::make_shared<TMutexSync>();
+  tbb::task_arena arena(static_cast<int>(threads));
+  arena.execute([&] {
+    // Grain 1: one file can take as long as many others.
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, files.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+          for (std::size_t i = range.begin(); i != range.end(); ++i)
+            archive.AddFile(root, files[i]);
+        },
+        tbb::simple_partitioner());
+  });
+}
+
 TPackSummary Pack(const TPackOptions& options) {
-  const std::string root = platform::FromFsPath(platform::ToFsPath(options.Folder).lexically_normal());
-  const std::string rootNoSlash = root.size() > 1 && root.back() == platform::kPathSeparator ? root.substr(0, root.size() - 1) : root;
+  const std::string root =
+      platform::FromFsPath(platform::ToFsPath(options.Folder).lexically_normal());
+  const std::string rootNoSlash = root.size() > 1 && root.back() == platform::kPathSeparator
+                                      ? root.substr(0, root.size() - 1)
+                                      : root;
   const std::vector<std::string> files = ListFilesBelow(platform::ToFsPath(rootNoSlash));
+  const bool textures = options.Format == baFO4dds;
+  if (textures) CheckTexturesOnly(files);
+  // The texture callback reads every listed file, so that list holds the full paths.
   std::vector<std::string> names;
   names.reserve(files.size());
-  for (const std::string& file : files) names.push_back(ArchiveName(rootNoSlash, file));
+  for (const std::string& file : files)
+    names.push_back(textures ? file : ArchiveName(rootNoSlash, file));
 
   TBSArchive archive;
   archive.SetCompress(options.Compress);
+  archive.SetShareData(options.Share);
+  if (textures) archive.SetDDSInfoProc(GetDDSInfo);
   archive.CreateArchive(options.Archive, options.Format, names);
-  TPackSummary summary;
-  for (const std::string& file : files) {
-    archive.AddFile(rootNoSlash, file);
-    summary.BytesIn += fs::file_size(platform::ToFsPath(file));
-  }
+  AddFiles(archive, rootNoSlash, files, options.Threads);
   archive.Save();
+
+  TPackSummary summary;
   summary.Files = files.size();
+  for (const std::string& file : files) summary.BytesIn += fs::file_size(platform::ToFsPath(file));
   summary.BytesOut = fs::file_size(platform::ToFsPath(options.Archive));
   return summary;
 }
@@ -84,6 +133,9 @@ void AddPackCommand(CLI::App& app) {
       ->required()
       ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case));
   pack->add_flag("--compress", options->Compress, "Compress file data");
+  pack->add_flag("--share", options->Share, "Store identical contents once");
+  pack->add_option("--threads", options->Threads, "Threads adding files (default 1)")
+      ->check(CLI::Range(1u, 256u));
   pack->callback([options] {
     const TPackSummary summary = Pack(*options);
     std::cout << "Packed " << summary.Files << " files: " << summary.BytesIn << " bytes in, "

@@ -2,17 +2,30 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "cli/GameCommands.h"
+
+namespace vesk::cli {
+
+void PrintError(std::string_view message) {
+  std::cerr << "vesk-archive: error: " << message << '\n';
+}
+
+}  // namespace vesk::cli
 
 int main(int argc, char** argv) {
-  CLI::App app{"vesk-archive: packs game archives (BSA, BA2) from a folder of loose files"};
+  CLI::App app{"vesk-archive: packs and reads game archives (BSA, BA2)"};
   app.require_subcommand(1);
   vesk::cli::AddPackCommand(app);
+  vesk::cli::AddListCommand(app);
+  vesk::cli::AddInfoCommand(app);
+  vesk::cli::AddExtractCommand(app);
+  vesk::cli::AddGameCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   } catch (const std::exception& e) {
-    std::cerr << "vesk-archive: error: " << e.what() << '\n';
+    vesk::cli::PrintError(e.what());
     return 1;
   }
   return 0;

@@ -1,0 +1,80 @@
+#pragma once
+// What the general and the texture BA2 kinds share: the 24-byte header, the name table, the
+// hashed name fields of a record, loading, lookups, extraction of stored blocks and iteration.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "archive/ArchiveFormat.h"
+
+namespace vesk {
+
+constexpr std::int64_t kBA2HeaderSize = 24;
+constexpr TMagic4 kBA2Magic = MakeMagic("BTDX");
+constexpr TMagic4 kBA2General = MakeMagic("GNRL");
+constexpr TMagic4 kBA2Textures = MakeMagic("DX10");
+
+// The three fields by which a record is found from its name.
+struct TBA2NameKey {
+  std::uint32_t NameHash = 0;
+  TMagic4 Ext = 0;
+  std::uint32_t DirHash = 0;
+  bool operator==(const TBA2NameKey&) const = default;
+};
+
+// The key of a name given as code-page bytes; fails for a name without a folder part (the
+// message names aFileName).
+TBA2NameKey BA2NameKey(std::string_view ansiName, std::string_view aFileName);
+
+class TFormatBA2 : public TArchiveFormat {
+ public:
+  using TArchiveFormat::TArchiveFormat;
+
+  std::uint32_t FileCount(const TArchiveState& a) const override {
+    return static_cast<std::uint32_t>(a.fFilesFO4.size());
+  }
+  void Save(TArchiveState& a) const final;
+  void Load(TArchiveState& a) const final;
+  TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const final;
+  // FindRecordFO4: the index of the first record of the name.
+  static std::optional<std::size_t> FindRecordFO4(const TArchiveState& a,
+                                                  std::string_view aFileName);
+  void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
+               bool parallel) const final;
+
+ protected:
+  // The name's key, checked for a folder part and for the name table's length field.
+  static TBA2NameKey CheckedNameKey(std::string_view aFileName);
+  // Refuses a file when every slot reserved at creation is taken.
+  static void CheckFreeSlot(const TArchiveState& a, std::string_view aFileName);
+  // The next slot, with its name fields filled; the caller has checked that one is free.
+  static TBSFileFO4& TakeSlot(TArchiveState& a, std::string_view aFileName, const TBA2NameKey& key);
+  // The record a caller hands back, checked to be one of this archive's.
+  static const TBSFileFO4& OwnRecord(const TArchiveState& a, TFileRecord aFileRecord);
+  // Reads a stored block into `destination`: raw when packedSize is 0, else inflated outside
+  // the lock.
+  static void ReadStored(TArchiveState& a, std::int64_t offset, std::uint32_t packedSize,
+                         std::span<std::uint8_t> destination, TArchiveLock& lock);
+  // Refuses a stored block of the named file that lies outside the archive or claims more than
+  // it can inflate to; returns its length on disk.
+  static std::uint64_t CheckStored(const TBaseCachedFileStream& s, std::int64_t offset,
+                                   std::uint32_t packedSize, std::uint32_t size,
+                                   std::string_view aFileName);
+  // The three name fields that open every record on disk.
+  static void WriteNameKey(TBaseCachedFileStream& s, const TBSFileFO4& record);
+  static void ReadNameKey(TBaseCachedFileStream& s, TBSFileFO4& record);
+  // The slots of a new archive, all empty.
+  static void ReserveSlots(TArchiveState& a, TMagic4 typeTag, std::size_t count);
+
+  // Kind-specific parts of Save and Load.
+  virtual void CheckFilled(const TArchiveState& a) const = 0;
+  virtual void WriteRecords(TArchiveState& a) const = 0;
+  virtual void ReadRecords(TArchiveState& a, std::uint32_t count) const = 0;
+
+ private:
+  static void ReadNames(TArchiveState& a);
+};
+
+}  // namespace vesk

@@ -1,0 +1,28 @@
+#pragma once
+// General BA2 archives: one 36-byte record per file, each file stored whole, raw or as one zlib
+// stream.
+#include "archive/BA2Common.h"
+
+namespace vesk {
+
+class TFormatFO4 final : public TFormatBA2 {
+ public:
+  using TFormatBA2::TFormatBA2;
+
+  void Layout(TBSArchive& archive, TArchiveState& a,
+              std::vector<std::string>& aFilesList) const override;
+  void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
+  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
+                                    TArchiveLock& lock) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
+                              TArchiveLock& lock) const override;
+
+ protected:
+  void CheckFilled(const TArchiveState& a) const override;
+  void WriteRecords(TArchiveState& a) const override;
+  void ReadRecords(TArchiveState& a, std::uint32_t count) const override;
+};
+
+const TFormatFO4& FormatFO4();
+
+}  // namespace vesk

@@ -1,0 +1,235 @@
+#include "archive/FormatFO4DDS.h"
+
+#include <optional>
+
+#include "archive/Codecs.h"
+#include "archive/DDS.h"
+
+namespace vesk {
+namespace {
+
+constexpr std::int64_t kRecordSize = 24;  // file records and chunk records alike
+
+// One chunk of a texture being added: its record, its bytes in the caller's buffer, and what
+// is computed outside the lock.
+struct TChunkWork {
+  TBSTexChunkRec Record;
+  std::span<const std::uint8_t> Data;
+  std::optional<TDigest> Digest;
+  std::vector<std::uint8_t> Packed;
+
+  const TDigest* DigestPtr() const { return Digest ? &*Digest : nullptr; }
+};
+
+std::vector<TChunkWork> PlanChunks(const TArchiveState& a, const TDDSTexture& texture,
+                                   std::span<const std::uint8_t> data, std::string_view aFileName) {
+  const std::int32_t count = GetTexChunkCount(a, {texture.Width, texture.Height, texture.NumMips});
+  std::vector<TChunkWork> chunks(static_cast<std::size_t>(count));
+  std::size_t position = texture.DataOffset;
+  std::uint32_t mipSize = texture.TopMipSize;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const bool last = i + 1 == chunks.size();
+    if (position > data.size() || (!last && mipSize > data.size() - position))
+      throw EBSArchiveError("DDS file is shorter than its mip levels: " + std::string(aFileName));
+    const std::size_t length = last ? data.size() - position : mipSize;
+    TBSTexChunkRec& record = chunks[i].Record;
+    record.StartMip = static_cast<std::uint16_t>(i);
+    record.EndMip = static_cast<std::uint16_t>(last ? texture.NumMips - 1 : i);
+    record.Size = static_cast<std::uint32_t>(length);
+    chunks[i].Data = data.subspan(position, length);
+    position += length;
+    mipSize /= 4;
+  }
+  return chunks;
+}
+
+// Digests and compresses the chunks with the lock released; a chunk whose content is stored
+// already is not compressed.
+void PrepareChunks(const TArchiveState& a, std::vector<TChunkWork>& chunks, TArchiveLock& lock) {
+  if (a.fShareData) {
+    TUnlockedScope unlocked(lock);
+    for (TChunkWork& chunk : chunks) chunk.Digest = DigestData(chunk.Data);
+  }
+  if (!a.fCompress) return;
+  std::vector<TChunkWork*> toCompress;
+  for (TChunkWork& chunk : chunks) {
+    TBSTexChunkRec probe;
+    if (!a.FindSharedData(chunk.Record.Size, chunk.DigestPtr(), probe))
+      toCompress.push_back(&chunk);
+  }
+  TUnlockedScope unlocked(lock);
+  for (TChunkWork* chunk : toCompress) CompressZLib(chunk->Data, chunk->Packed);
+}
+
+// Writes one chunk at the end of the archive, or points it at an identical stored one.
+void StoreChunk(TArchiveState& a, TChunkWork& chunk, TBSTexChunkRec& record) {
+  record = chunk.Record;
+  if (a.FindSharedData(record.Size, chunk.DigestPtr(), record)) return;
+  auto& s = a.Stream();
+  record.Offset = s.Position();
+  if (a.fCompress && chunk.Packed.size() <= UINT32_MAX) {
+    s.WriteBytes(chunk.Packed);
+    record.PackedSize = static_cast<std::uint32_t>(chunk.Packed.size());
+  } else {
+    s.WriteBytes(chunk.Data);
+  }
+  a.RegisterSharedData(record.Size, chunk.DigestPtr(), record);
+}
+
+std::int64_t FilledTableSize(const TArchiveState& a) {
+  std::int64_t size = kBA2HeaderSize;
+  for (const TBSFileFO4& record : a.fFilesFO4)
+    size += kRecordSize * (1 + static_cast<std::int64_t>(record.TexChunks.size()));
+  return size;
+}
+
+}  // namespace
+
+const TFormatFO4DDS& FormatFO4DDS() {
+  static const TFormatFO4DDS kFormat(baFO4dds, kBA2Magic, 1, "Fallout 4 DDS");
+  return kFormat;
+}
+
+std::int32_t GetTexChunkCount(const TArchiveState& a, const TDDSInfo& aInfo) {
+  std::int32_t count = 1;
+  std::int32_t width = aInfo.Width;
+  std::int32_t height = aInfo.Height;
+  while (count < aInfo.MipMaps && count < a.fMaxChunkCount && width >= a.fSingleMipChunkX &&
+         height >= a.fSingleMipChunkY) {
+    ++count;
+    width /= 2;
+    height /= 2;
+  }
+  return count;
+}
+
+void TFormatFO4DDS::Layout(TBSArchive& archive, TArchiveState& a,
+                           std::vector<std::string>& aFilesList) const {
+  ReserveSlots(a, kBA2Textures, aFilesList.size());
+  if (!a.fDDSInfoProc) throw EBSArchiveError("DDS archive requires DDS file information callback");
+  std::int64_t offset = kBA2HeaderSize;
+  for (const std::string& entry : aFilesList) {
+    TDDSInfo info;
+    a.fDDSInfoProc(archive, entry, info);
+    offset += kRecordSize * (1 + GetTexChunkCount(a, info));
+  }
+  a.fDataOffset = offset;
+}
+
+void TFormatFO4DDS::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const {
+  const TBA2NameKey key = CheckedNameKey(request.FileName);
+  CheckFreeSlot(a, request.FileName);
+  TDDSTexture texture;
+  std::vector<TChunkWork> chunks;
+  try {
+    texture = InspectDDS(request.Data, request.FileName);
+    chunks = PlanChunks(a, texture, request.Data, request.FileName);
+  } catch (const EBSArchiveError&) {
+    TakeSlot(a, request.FileName, key);  // a refused texture keeps its slot, so Save names it
+    throw;
+  }
+  PrepareChunks(a, chunks, lock);
+
+  CheckFreeSlot(a, request.FileName);  // other threads may have taken the last slot meanwhile
+  TBSFileFO4& record = TakeSlot(a, request.FileName, key);
+  record.Height = texture.Height;
+  record.Width = texture.Width;
+  record.NumMips = texture.NumMips;
+  record.DXGIFormat = texture.DXGIFormat;
+  record.CubeMaps = texture.CubeMaps;
+  // Sized once: the shared-data registry keeps pointers to these records.
+  record.TexChunks.resize(chunks.size());
+  for (std::size_t i = 0; i < chunks.size(); ++i) StoreChunk(a, chunks[i], record.TexChunks[i]);
+}
+
+void TFormatFO4DDS::CheckFilled(const TArchiveState& a) const {
+  for (const TBSFileFO4& record : a.fFilesFO4)
+    if (record.TexChunks.empty()) ThrowNoData(record.Name);
+  if (FilledTableSize(a) != a.fDataOffset)
+    throw EBSArchiveError(
+        "Texture chunks do not fill the table space reserved at creation: a texture changed after "
+        "it was listed");
+}
+
+void TFormatFO4DDS::WriteRecords(TArchiveState& a) const {
+  auto& s = a.Stream();
+  for (const TBSFileFO4& record : a.fFilesFO4) {
+    WriteNameKey(s, record);
+    s.WriteByte(record.UnknownTex);
+    s.WriteByte(static_cast<std::uint8_t>(record.TexChunks.size()));
+    s.WriteWord(static_cast<std::uint16_t>(kRecordSize));
+    s.WriteWord(record.Height);
+    s.WriteWord(record.Width);
+    s.WriteByte(record.NumMips);
+    s.WriteByte(record.DXGIFormat);
+    s.WriteWord(record.CubeMaps);
+    for (const TBSTexChunkRec& chunk : record.TexChunks) {
+      s.WriteInt64(chunk.Offset);
+      s.WriteCardinal(chunk.PackedSize);
+      s.WriteCardinal(chunk.Size);
+      s.WriteWord(chunk.StartMip);
+      s.WriteWord(chunk.EndMip);
+      s.WriteCardinal(kFO4Sentinel);
+    }
+  }
+}
+
+void TFormatFO4DDS::ReadRecords(TArchiveState& a, std::uint32_t count) const {
+  auto& s = a.Stream();
+  CheckTableFits(s, count, kRecordSize, "file table runs past the end of the file");
+  a.fFilesFO4.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    TBSFileFO4& record = a.fFilesFO4[i];
+    ReadNameKey(s, record);
+    record.UnknownTex = s.ReadByte();
+    const std::uint8_t chunkCount = s.ReadByte();
+    s.ReadWord();  // chunk record size
+    record.Height = s.ReadWord();
+    record.Width = s.ReadWord();
+    record.NumMips = s.ReadByte();
+    record.DXGIFormat = s.ReadByte();
+    record.CubeMaps = s.ReadWord();
+    CheckTableFits(s, chunkCount, kRecordSize,
+                   "chunk table of record " + std::to_string(i) + " runs past the end of the file");
+    record.TexChunks.resize(chunkCount);
+    for (TBSTexChunkRec& chunk : record.TexChunks) {
+      chunk.Offset = s.ReadInt64();
+      chunk.PackedSize = s.ReadCardinal();
+      chunk.Size = s.ReadCardinal();
+      chunk.StartMip = s.ReadWord();
+      chunk.EndMip = s.ReadWord();
+      s.ReadCardinal();  // sentinel
+    }
+  }
+}
+
+std::uint64_t TFormatFO4DDS::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
+                                           TArchiveLock&) const {
+  std::uint64_t size = kDDSHeaderSize;
+  for (const TBSTexChunkRec& chunk : OwnRecord(a, aFileRecord).TexChunks) size += chunk.Size;
+  return size;
+}
+
+std::vector<std::uint8_t> TFormatFO4DDS::Extract(TArchiveState& a, TFileRecord aFileRecord,
+                                                 TArchiveLock& lock) const {
+  const TBSFileFO4& record = OwnRecord(a, aFileRecord);
+  std::uint64_t stored = 0;
+  for (const TBSTexChunkRec& chunk : record.TexChunks)
+    stored += CheckStored(a.Stream(), chunk.Offset, chunk.PackedSize, chunk.Size, record.Name);
+  // The chunks of one texture never overlap, so together they fit the archive as well.
+  if (stored > static_cast<std::uint64_t>(a.Stream().Size()))
+    ThrowDamaged("chunks of " + record.Name + " hold more than the archive");
+
+  std::vector<std::uint8_t> data(ExtractedSize(a, aFileRecord, lock));
+  const auto header = RebuildDDSHeader(record);
+  std::copy(header.begin(), header.end(), data.begin());
+  std::size_t position = kDDSHeaderSize;
+  for (const TBSTexChunkRec& chunk : record.TexChunks) {
+    ReadStored(a, chunk.Offset, chunk.PackedSize, std::span(data).subspan(position, chunk.Size),
+               lock);
+    position += chunk.Size;
+  }
+  return data;
+}
+
+}  // namespace vesk

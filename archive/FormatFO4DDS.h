@@ -1,0 +1,35 @@
+#pragma once
+// Texture BA2 archives: DDS files without their header, the pixel data cut along mip levels
+// into chunks, the texture's shape and format kept in its record.
+#include "archive/BA2Common.h"
+
+namespace vesk {
+
+class TFormatFO4DDS final : public TFormatBA2 {
+ public:
+  using TFormatBA2::TFormatBA2;
+
+  // Chunks are digested and shared one by one, not whole files.
+  bool SharesWholeFiles() const override { return false; }
+
+  void Layout(TBSArchive& archive, TArchiveState& a,
+              std::vector<std::string>& aFilesList) const override;
+  void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
+  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
+                                    TArchiveLock& lock) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
+                              TArchiveLock& lock) const override;
+
+ protected:
+  void CheckFilled(const TArchiveState& a) const override;
+  void WriteRecords(TArchiveState& a) const override;
+  void ReadRecords(TArchiveState& a, std::uint32_t count) const override;
+};
+
+const TFormatFO4DDS& FormatFO4DDS();
+
+// Number of chunks of a texture of this shape: the top mip levels get one each while both
+// their sides reach fSingleMipChunkX/Y, up to fMaxChunkCount in all.
+std::int32_t GetTexChunkCount(const TArchiveState& a, const TDDSInfo& aInfo);
+
+}  // namespace vesk

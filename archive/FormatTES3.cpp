@@ -1,0 +1,187 @@
+#include "archive/FormatTES3.h"
+
+#include <algorithm>
+
+#include "archive/BSArchive.h"
+#include "archive/Hashes.h"
+#include "archive/ParallelFor.h"
+#include "platform/CodePage.h"
+
+namespace vesk {
+namespace {
+
+constexpr TMagic4 kMagicTES3 = 0x100;
+constexpr std::uint32_t kHeaderSize = 12;  // magic, HashOffset, FileCount
+// Size and offset, name offset, hash, and at least a terminator per file.
+constexpr std::uint64_t kMinTableBytesPerFile = 8 + 4 + 8 + 1;
+constexpr std::size_t kMaxNameLength = 255;
+constexpr std::uint64_t kOffsetLimit = std::uint64_t{1} << 32;
+
+struct TLayoutEntry {
+  std::uint64_t Hash;
+  std::string Entry;
+};
+
+bool IsAscending(const std::vector<TBSFileTES3>& files) {
+  return std::is_sorted(files.begin(), files.end(),
+                        [](const TBSFileTES3& x, const TBSFileTES3& y) { return x.Hash < y.Hash; });
+}
+
+}  // namespace
+
+TFormatTES3::TFormatTES3() : TArchiveFormat(baTES3, kMagicTES3, 0, "Morrowind") {}
+
+const TFormatTES3& FormatTES3() {
+  static const TFormatTES3 kMorrowind;
+  return kMorrowind;
+}
+
+void TFormatTES3::Layout(TBSArchive&, TArchiveState& a,
+                         std::vector<std::string>& aFilesList) const {
+  std::vector<TLayoutEntry> entries;
+  entries.reserve(aFilesList.size());
+  std::uint64_t nameBytes = 0;
+  for (const std::string& entry : aFilesList) {
+    const std::string ansi = ToArchiveName(entry);
+    if (ansi.size() > kMaxNameLength)
+      throw EBSArchiveError("File path is longer than 255 characters: " + entry);
+    nameBytes += ansi.size() + 1;
+    entries.push_back({HashTES3(ansi), entry});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const TLayoutEntry& x, const TLayoutEntry& y) { return x.Hash < y.Hash; });
+
+  const std::uint64_t count = entries.size();
+  const std::uint64_t hashOffset = 12 * count + nameBytes;
+  if (kHeaderSize + hashOffset + 8 * count >= kOffsetLimit)
+    throw EBSArchiveError("Archive tables would pass 4 GiB");
+  a.fFilesTES3.reserve(entries.size());
+  for (const TLayoutEntry& entry : entries)
+    a.fFilesTES3.push_back({entry.Hash, 0, 0, LowerAscii(entry.Entry)});
+  a.fHeaderTES3 = {static_cast<std::uint32_t>(hashOffset), static_cast<std::uint32_t>(count)};
+  a.fDataOffset = static_cast<std::int64_t>(kHeaderSize + hashOffset + 8 * count);
+  a.fSortedTables = true;
+  // Callers that add in list order then store the data in name order.
+  std::sort(aFilesList.begin(), aFilesList.end());
+}
+
+void TFormatTES3::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock&) const {
+  const auto index = FindRecordTES3(a, request.FileName);
+  if (!index) ThrowNotInFilesTable(request.FileName);
+  TBSFileTES3& file = a.fFilesTES3[*index];
+  const auto size = static_cast<std::uint32_t>(request.Data.size());
+  if (a.FindSharedData(size, request.Digest, file)) return;
+
+  auto& stream = a.Stream();
+  const std::int64_t offset = stream.Position();
+  if (static_cast<std::uint64_t>(offset) + size > kOffsetLimit) ThrowDataPast4GiB(request.FileName);
+  stream.WriteBytes(request.Data);
+  file.Size = size;
+  file.Offset = static_cast<std::uint32_t>(offset);
+  a.RegisterSharedData(size, request.Digest, file);
+}
+
+void TFormatTES3::Save(TArchiveState& a) const {
+  for (const TBSFileTES3& file : a.fFilesTES3)
+    if (file.Offset == 0) ThrowNoData(file.Name);
+
+  auto& s = a.Stream();
+  s.Seek(0);
+  s.WriteCardinal(a.fMagic);
+  s.WriteCardinal(a.fHeaderTES3.HashOffset);
+  s.WriteCardinal(a.fHeaderTES3.FileCount);
+  for (const TBSFileTES3& file : a.fFilesTES3) {
+    s.WriteCardinal(file.Size);
+    s.WriteCardinal(file.Offset - static_cast<std::uint32_t>(a.fDataOffset));
+  }
+  std::uint32_t nameOffset = 0;
+  for (const TBSFileTES3& file : a.fFilesTES3) {
+    s.WriteCardinal(nameOffset);
+    nameOffset += static_cast<std::uint32_t>(ToArchiveName(file.Name).size() + 1);
+  }
+  for (const TBSFileTES3& file : a.fFilesTES3) s.WriteStringTerm(file.Name);
+  for (const TBSFileTES3& file : a.fFilesTES3) {
+    s.WriteCardinal(static_cast<std::uint32_t>(file.Hash >> 32));
+    s.WriteCardinal(static_cast<std::uint32_t>(file.Hash));
+  }
+}
+
+void TFormatTES3::Load(TArchiveState& a) const {
+  auto& s = a.Stream();
+  a.fHeaderTES3.HashOffset = s.ReadCardinal();
+  a.fHeaderTES3.FileCount = s.ReadCardinal();
+  const std::uint32_t count = a.fHeaderTES3.FileCount;
+  CheckTableFits(s, count, kMinTableBytesPerFile, "file count");
+  a.fFilesTES3.resize(count);
+  for (TBSFileTES3& file : a.fFilesTES3) {
+    file.Size = s.ReadCardinal();
+    file.Offset = s.ReadCardinal();
+  }
+  s.Seek(s.Position() + 4 * std::int64_t{count});  // name offsets: the names follow in order
+  for (TBSFileTES3& file : a.fFilesTES3) file.Name = s.ReadStringTerm();
+  for (TBSFileTES3& file : a.fFilesTES3) {
+    const std::uint64_t high = s.ReadCardinal();
+    file.Hash = high << 32 | s.ReadCardinal();
+  }
+  a.fDataOffset = s.Position();
+  a.fSortedTables = IsAscending(a.fFilesTES3);
+}
+
+TFileRecord TFormatTES3::FindRecord(const TArchiveState& a, std::string_view aFileName) const {
+  const auto index = FindRecordTES3(a, aFileName);
+  if (!index) return {};
+  return &a.fFilesTES3[*index];
+}
+
+std::optional<std::size_t> TFormatTES3::FindRecordTES3(const TArchiveState& a,
+                                                       std::string_view aFileName) const {
+  const auto ansi = platform::TryToAnsi(aFileName);
+  if (!ansi) return std::nullopt;  // such a name can never have been stored
+  const std::uint64_t hash = HashTES3(*ansi);
+  const auto& files = a.fFilesTES3;
+  const auto hashIs = [hash](const TBSFileTES3& file) { return file.Hash == hash; };
+  auto found = files.end();
+  if (a.fSortedTables) {
+    found =
+        std::lower_bound(files.begin(), files.end(), hash,
+                         [](const TBSFileTES3& file, std::uint64_t h) { return file.Hash < h; });
+    if (found != files.end() && !hashIs(*found)) found = files.end();
+  } else {
+    found = std::find_if(files.begin(), files.end(), hashIs);
+  }
+  if (found == files.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - files.begin());
+}
+
+std::vector<std::uint8_t> TFormatTES3::Extract(TArchiveState& a, TFileRecord aFileRecord,
+                                               TArchiveLock&) const {
+  const TBSFileTES3& file = RecordOf<TBSFileTES3>(aFileRecord);
+  auto& s = a.Stream();
+  const std::uint64_t offset = static_cast<std::uint64_t>(a.fDataOffset) + file.Offset;
+  CheckDataInFile(s, offset, file.Size, file.Name);
+  std::vector<std::uint8_t> data(file.Size);
+  s.Seek(static_cast<std::int64_t>(offset));
+  s.ReadBuffer(data.data(), data.size());
+  return data;
+}
+
+std::uint64_t TFormatTES3::ExtractedSize(TArchiveState&, TFileRecord aFileRecord,
+                                         TArchiveLock&) const {
+  return RecordOf<TBSFileTES3>(aFileRecord).Size;
+}
+
+void TFormatTES3::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
+                          bool parallel) const {
+  const auto& files = a.fFilesTES3;
+  const auto visit = [&](std::size_t i) {
+    return aProc(archive, files[i].Name, TFileRecord(&files[i]), nullptr);
+  };
+  if (parallel) {
+    ParallelFor(files.size(), visit);
+    return;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (visit(i)) return;
+}
+
+}  // namespace vesk

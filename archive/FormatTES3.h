@@ -1,0 +1,37 @@
+#pragma once
+// The Morrowind BSA: one flat table of files identified by the hash of their whole path; raw
+// data, no folders, no flags.
+#include <optional>
+
+#include "archive/ArchiveFormat.h"
+
+namespace vesk {
+
+class TFormatTES3 final : public TArchiveFormat {
+ public:
+  TFormatTES3();
+
+  std::uint32_t FileCount(const TArchiveState& a) const override { return a.fHeaderTES3.FileCount; }
+
+  void Layout(TBSArchive& archive, TArchiveState& a,
+              std::vector<std::string>& aFilesList) const override;
+  void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
+  void Save(TArchiveState& a) const override;
+
+  void Load(TArchiveState& a) const override;
+  TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
+  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
+                                    TArchiveLock& lock) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
+                              TArchiveLock& lock) const override;
+  void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
+               bool parallel) const override;
+
+  // FindRecordTES3: the index of the first record of the name, as a scan in table order finds it.
+  std::optional<std::size_t> FindRecordTES3(const TArchiveState& a,
+                                            std::string_view aFileName) const;
+};
+
+const TFormatTES3& FormatTES3();
+
+}  // namespace vesk

@@ -1,0 +1,140 @@
+// Figures for the read side, through the vesk-archive program as a user runs it: extracting a
+// compressed archive with one and with two threads, and listing an archive of 100,000 files.
+//   vesk_extract_bench [work folder] [corpus MB]
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/BSArchive.h"
+#include "bench/BenchSupport.h"
+
+namespace fs = std::filesystem;
+using namespace vesk;
+using vesk::bench::TStopwatch;
+
+namespace {
+
+double TimeCommand(const std::string& arguments) {
+  const std::string command = std::string("'") + VESK_ARCHIVE_EXE + "' " + arguments;
+  TStopwatch watch;
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+  return watch.Seconds();
+}
+
+std::string ArchiveName(std::string relative) {
+  for (char& c : relative)
+    if (c == '/') c = '\\';
+  return relative;
+}
+
+void PackCorpus(const fs::path& corpus, const std::vector<std::string>& files,
+                const fs::path& output, TBSArchiveType type) {
+  std::vector<std::string> names;
+  for (const auto& file : files) names.push_back(ArchiveName(file));
+  TBSArchive archive;
+  archive.SetCompress(true);
+  archive.CreateArchive(output.string(), type, names);
+  for (const auto& file : files) archive.AddFile(corpus.string(), (corpus / file).string());
+  archive.Save();
+}
+
+void BenchExtract(const fs::path& work, const fs::path& archive, std::uintmax_t bytes,
+                  const char* label) {
+  const fs::path out = work / "out";
+  std::printf("extract %s (%.0f MB of files, archive %.0f MB):\n", label, bytes / 1e6,
+              fs::file_size(archive) / 1e6);
+  double best[3] = {0, 0, 0};
+  for (int round = 0; round < 2; ++round)
+    for (int threads : {1, 2}) {
+      fs::remove_all(out);
+      const double seconds = TimeCommand("extract '" + archive.string() + "' '" + out.string() +
+                                         "' --threads " + std::to_string(threads));
+      if (best[threads] == 0 || seconds < best[threads]) best[threads] = seconds;
+    }
+  for (int threads : {1, 2})
+    std::printf("  --threads %d: %.2f s, %.0f MB/s\n", threads, best[threads],
+                bytes / 1e6 / best[threads]);
+  std::printf("  speed-up: %.2fx\n", best[1] / best[2]);
+  fs::remove_all(out);
+}
+
+// The engine alone, into memory: what the threads gain when no file writing is in the way.
+double ExtractInMemory(const fs::path& path, int threads) {
+  TBSArchive archive;
+  archive.LoadFromFile(path.string());
+  if (threads > 1) archive.Sync = std::make_shared<TMutexSync>();
+  std::atomic<std::uint64_t> bytes{0};
+  TStopwatch watch;
+  tbb::task_arena arena(threads);
+  arena.execute([&] {
+    archive.IterateFiles(
+        [&](TBSArchive& a, const std::string&, TFileRecord record, const TBSFolderTES4*) {
+          bytes += a.ExtractFileData(record).size();
+          return false;
+        });
+  });
+  return bytes / 1e6 / watch.Seconds();
+}
+
+void BenchEngineExtract(const fs::path& archive) {
+  double best[3] = {0, 0, 0};
+  for (int round = 0; round < 3; ++round)
+    for (int threads : {1, 2})
+      best[threads] = std::max(best[threads], ExtractInMemory(archive, threads));
+  std::printf("  engine into memory: 1 thread %.0f MB/s, 2 threads %.0f MB/s, speed-up %.2fx\n",
+              best[1], best[2], best[2] / best[1]);
+}
+
+void BenchList(const fs::path& work) {
+  constexpr std::size_t kFiles = 100'000;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < kFiles; ++i)
+    names.push_back("meshes\\set" + std::to_string(i % 1000) + "\\part" + std::to_string(i) +
+                    ".nif");
+  const fs::path path = work / "list.bsa";
+  {
+    TBSArchive archive;
+    archive.SetCompress(true);
+    auto list = names;
+    archive.CreateArchive(path.string(), baSSE, list);
+    const std::vector<std::uint8_t> data(64, 'x');
+    for (const auto& name : list) archive.AddFile(name, data);
+    archive.Save();
+  }
+  double best = 0;
+  for (int round = 0; round < 3; ++round) {
+    const double seconds = TimeCommand("list '" + path.string() + "' >/dev/null");
+    if (best == 0 || seconds < best) best = seconds;
+  }
+  std::printf("list of %zu compressed files (each size read from its data): %.3f s\n", kFiles,
+              best);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path work =
+      argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vesk-extract-bench";
+  const std::uint64_t corpusBytes = (argc > 2 ? std::stoull(argv[2]) : 300) * 1'000'000ull;
+  fs::create_directories(work);
+  const fs::path corpus = work / "corpus";
+  const auto files = vesk::bench::MakeCorpus(corpus, corpusBytes);
+  std::uintmax_t total = 0;
+  for (const auto& f : files) total += fs::file_size(corpus / f);
+
+  PackCorpus(corpus, files, work / "zlib.bsa", baFO3);
+  BenchExtract(work, work / "zlib.bsa", total, "BSA 104, zlib");
+  BenchEngineExtract(work / "zlib.bsa");
+  PackCorpus(corpus, files, work / "lz4.bsa", baSSE);
+  BenchExtract(work, work / "lz4.bsa", total, "BSA 105, LZ4");
+  BenchEngineExtract(work / "lz4.bsa");
+  BenchList(work);
+  return 0;
+}

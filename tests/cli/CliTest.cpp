@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/BSArchive.h"
+#include "tests/support/TestSupport.h"
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+struct RunResult {
+  int Code;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadText(const fs::path& path) {
+  const Bytes bytes = test::ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class CliTest : public test::TempDirTest {
+ protected:
+  RunResult Run(const std::vector<std::string>& args) {
+    std::string command = Quote(VESK_ARCHIVE_EXE);
+    for (const auto& arg : args) command += " " + Quote(arg);
+    command +=
+        " >" + Quote(Path("stdout.txt").string()) + " 2>" + Quote(Path("stderr.txt").string());
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(Path("stdout.txt")),
+            ReadText(Path("stderr.txt"))};
+  }
+  std::string P(std::string_view relative) const { return Path(relative).string(); }
+};
+
+// Every file below `folder`, by relative path.
+std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).string()] = test::ReadFileBytes(entry.path());
+  return files;
+}
+
+TEST_F(CliTest, PackThenExtractGivesBackEveryByte) {
+  const std::map<std::string, Bytes> input = {
+      {"meshes/armor/iron.nif", test::MakeBytes(200'000, 1)},
+      {"meshes/empty.nif", {}},
+      {"scripts/small.pex", test::MakeBytes(31, 2)},
+      {"sound/fx/noise.wav", test::MakeBytes(50'000, 3, false)},
+      {"textures/sky.dds", test::MakeBytes(4096, 4)},
+  };
+  for (const auto& [name, data] : input) test::WriteFileBytes(Path("in") / name, data);
+  for (const char* format : {"morrowind", "oblivion", "fo3", "sse"})
+    for (bool compress : {false, true})
+      for (const char* threads : {"1", "2"}) {
+        SCOPED_TRACE(testing::Message()
+                     << format << " compress " << compress << " threads " << threads);
+        std::vector<std::string> pack = {"pack", P("in"), P("a.bsa"), "--format", format};
+        if (compress) pack.push_back("--compress");
+        ASSERT_EQ(Run(pack).Code, 0);
+        fs::remove_all(Path("out"));
+        const RunResult extract = Run({"extract", P("a.bsa"), P("out"), "--threads", threads});
+        EXPECT_EQ(extract.Code, 0) << extract.Err;
+        EXPECT_EQ(extract.Err, "");  // no progress when stderr is not a terminal
+        EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("in")));
+      }
+}
+
+TEST_F(CliTest, ListAndInfoDescribeTheArchive) {
+  test::WriteFileBytes(Path("in/Meshes/b.nif"), test::MakeBytes(100, 1));
+  test::WriteFileBytes(Path("in/Meshes/a.nif"), test::MakeBytes(5, 2));
+  ASSERT_EQ(Run({"pack", P("in"), P("a.bsa"), "--format", "fo3", "--compress"}).Code, 0);
+  const RunResult list = Run({"list", P("a.bsa")});
+  EXPECT_EQ(list.Code, 0);
+  EXPECT_EQ(list.Out, "meshes\\a.nif\t5\nmeshes\\b.nif\t100\n");  // hash order; sizes as extracted
+  const RunResult info = Run({"info", P("a.bsa")});
+  EXPECT_EQ(info.Code, 0);
+  EXPECT_EQ(info.Out,
+            "Kind: baFO3\nFormat: Fallout 3, New Vegas, Skyrim LE\nVersion: 104\n"
+            "Archive flags: 0x00000087\nFile flags: 0x00000001\nFiles: 2\n");
+
+  ASSERT_EQ(Run({"pack", P("in"), P("m.bsa"), "--format", "morrowind"}).Code, 0);
+  EXPECT_EQ(Run({"list", P("m.bsa")}).Out, "meshes\\a.nif\t5\nmeshes\\b.nif\t100\n");
+  EXPECT_EQ(Run({"info", P("m.bsa")}).Out,
+            "Kind: baTES3\nFormat: Morrowind\nVersion: 0\nArchive flags: 0x00000000\n"
+            "File flags: 0x00000000\nFiles: 2\n");
+}
+
+TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
+  const std::vector<std::string> hostile = {
+      "..\\evil.txt",        "c:\\x.txt",         "\\abs.txt",    "a\\\\b.txt",
+      "sub\\..\\..\\up.txt", "a/../../slash.txt", "dot\\.\\d.txt"};
+  std::vector<std::string> names = hostile;
+  names.push_back("good\\ok.txt");
+  {
+    TBSArchive archive;
+    archive.CreateArchive(P("evil.bsa"), baTES3, names);
+    for (const auto& name : names) archive.AddFile(name, test::ToBytes("payload"));
+    archive.Save();
+  }
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    fs::create_directories(Path("deep/er"));
+    const RunResult result =
+        Run({"extract", P("evil.bsa"), P("deep/er/out"), "--threads", threads});
+    EXPECT_NE(result.Code, 0);
+    for (const auto& name : hostile)
+      EXPECT_NE(result.Err.find("vesk-archive: error: Refused to extract a file whose path leaves "
+                                "the output folder: " +
+                                name + "\n"),
+                std::string::npos)
+          << name;
+    EXPECT_NE(result.Err.find("vesk-archive: error: 7 of 8 files were not extracted\n"),
+              std::string::npos);
+    EXPECT_EQ(FilesBelow(Path("deep")),
+              (std::map<std::string, Bytes>{{"er/out/good/ok.txt", test::ToBytes("payload")}}));
+    fs::remove_all(Path("deep"));
+  }
+}
+
+TEST_F(CliTest, BadInputFailsWithOneErrorLine) {
+  test::WriteFileBytes(Path("garbage.bsa"), test::ToBytes("not an archive at all"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // the whole of stderr
+  };
+  const Case cases[] = {
+      {{"info", P("garbage.bsa")}, "vesk-archive: error: Unknown archive format\n"},
+      {{"list", P("garbage.bsa")}, "vesk-archive: error: Unknown archive format\n"},
+      {{"extract", P("garbage.bsa"), P("out")}, "vesk-archive: error: Unknown archive format\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = Run(c.args);
+    EXPECT_EQ(result.Code, 1) << c.args.front();
+    EXPECT_EQ(result.Err, c.error);
+    EXPECT_EQ(result.Out, "");
+  }
+  const RunResult missing = Run({"list", P("missing.bsa")});
+  EXPECT_EQ(missing.Code, 1);
+  EXPECT_EQ(missing.Err.rfind("vesk-archive: error: ", 0), 0u);
+  EXPECT_EQ(std::count(missing.Err.begin(), missing.Err.end(), '\n'), 1);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"extract", P("garbage.bsa"), P("out"), "--threads", "0"},
+        {"pack", P("in"), P("a.bsa"), "--format", "nonsense"},
+        {"list"},
+        {}}) {
+    EXPECT_NE(Run(args).Code, 0);
+  }
+}
+
+}  // namespace
+}  // namespace vesk
