@@ -9,7 +9,7 @@ namespace vesk {
 namespace {
 
 using test::Bytes;
-using test::DDSSpec;
+using test::DDSFields;
 using test::ErrorOf;
 using test::ReadU16;
 using test::ReadU32;

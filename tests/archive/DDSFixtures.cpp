@@ -16,25 +16,25 @@ void PutText(Bytes& bytes, std::size_t offset, const std::string& text) {
 
 }  // namespace
 
-Bytes MakeDDSHeader(const DDSSpec& spec) {
-  const bool extended = spec.FourCC == "DX10";
+Bytes MakeDDSHeader(const DDSFields& fields) {
+  const bool extended = fields.FourCC == "DX10";
   Bytes header(extended ? 148 : 128);
   PutText(header, 0, "DDS ");
   PutU32(header, 4, 124);
-  PutU32(header, 12, spec.Height);
-  PutU32(header, 16, spec.Width);
-  PutU32(header, 28, spec.Mips);
+  PutU32(header, 12, fields.Height);
+  PutU32(header, 16, fields.Width);
+  PutU32(header, 28, fields.Mips);
   PutU32(header, 76, 32);
-  if (spec.FourCC.empty()) {
-    PutU32(header, 80, 0x40 | (spec.Alpha ? 0x1 : 0));
-    PutU32(header, 88, spec.BitCount);
+  if (fields.FourCC.empty()) {
+    PutU32(header, 80, 0x40 | (fields.Alpha ? 0x1 : 0));
+    PutU32(header, 88, fields.BitCount);
   } else {
     PutU32(header, 80, 0x4);
-    PutText(header, 84, spec.FourCC);
+    PutText(header, 84, fields.FourCC);
   }
   PutU32(header, 108, 0x1000);
-  if (spec.Cube) PutU32(header, 112, 0xFE00);
-  if (extended) PutU32(header, 128, spec.DXGI);
+  if (fields.Cube) PutU32(header, 112, 0xFE00);
+  if (extended) PutU32(header, 128, fields.DXGI);
   return header;
 }
 
@@ -46,15 +46,17 @@ std::size_t MipChainSize(std::uint32_t width, std::uint32_t height, std::uint32_
   return size;
 }
 
-Bytes MakeDDS(const DDSSpec& spec, std::size_t pixelBytes, std::uint32_t seed, bool compressible) {
-  Bytes file = MakeDDSHeader(spec);
+Bytes MakeDDS(const DDSFields& fields, std::size_t pixelBytes, std::uint32_t seed,
+              bool compressible) {
+  Bytes file = MakeDDSHeader(fields);
   const Bytes pixels = MakeBytes(pixelBytes, seed, compressible);
   file.insert(file.end(), pixels.begin(), pixels.end());
   return file;
 }
 
-Bytes MakeTexture(const DDSSpec& spec, unsigned bitsPerPixel, std::uint32_t seed) {
-  return MakeDDS(spec, MipChainSize(spec.Width, spec.Height, spec.Mips, bitsPerPixel), seed);
+Bytes MakeTexture(const DDSFields& fields, unsigned bitsPerPixel, std::uint32_t seed) {
+  return MakeDDS(fields, MipChainSize(fields.Width, fields.Height, fields.Mips, bitsPerPixel),
+                 seed);
 }
 
 TBSFileDDSInfoProc InfoFromMemory(std::map<std::string, Bytes> textures) {

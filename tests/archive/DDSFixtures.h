@@ -10,7 +10,7 @@
 
 namespace vesk::test {
 
-struct DDSSpec {
+struct DDSFields {
   std::uint32_t Width = 256;
   std::uint32_t Height = 256;
   std::uint32_t Mips = 1;
@@ -22,15 +22,15 @@ struct DDSSpec {
 };
 
 // The header of such a file: 128 bytes, 148 with the extended header.
-Bytes MakeDDSHeader(const DDSSpec& spec);
+Bytes MakeDDSHeader(const DDSFields& fields);
 // Length of a mip chain whose level i has (W >> i) x (H >> i) pixels (at least 1 x 1).
 std::size_t MipChainSize(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
                          unsigned bitsPerPixel);
 // A complete DDS file: header and `pixelBytes` of deterministic pixel data.
-Bytes MakeDDS(const DDSSpec& spec, std::size_t pixelBytes, std::uint32_t seed = 1,
+Bytes MakeDDS(const DDSFields& fields, std::size_t pixelBytes, std::uint32_t seed = 1,
               bool compressible = true);
 // A complete DDS file whose pixel data is a whole mip chain.
-Bytes MakeTexture(const DDSSpec& spec, unsigned bitsPerPixel, std::uint32_t seed = 1);
+Bytes MakeTexture(const DDSFields& fields, unsigned bitsPerPixel, std::uint32_t seed = 1);
 
 // A DDS callback that answers from the headers of in-memory files, by list entry.
 TBSFileDDSInfoProc InfoFromMemory(std::map<std::string, Bytes> textures);

@@ -8,7 +8,7 @@ namespace vesk {
 namespace {
 
 using test::Bytes;
-using test::DDSSpec;
+using test::DDSFields;
 using test::ErrorOf;
 using test::ReadU32;
 
@@ -27,7 +27,7 @@ class DDSTest : public test::TempDirTest {
 TEST_F(DDSTest, HeadersSelectTheirFormatAndWherePixelsStart) {
   struct Case {
     const char* what;
-    DDSSpec spec;
+    DDSFields fields;
     unsigned bits;
     std::uint8_t format;
   };
@@ -45,7 +45,7 @@ TEST_F(DDSTest, HeadersSelectTheirFormatAndWherePixelsStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes dds = test::MakeTexture(c.spec, c.bits);
+    const Bytes dds = test::MakeTexture(c.fields, c.bits);
     TBSArchive archive;
     Create(archive);
     archive.AddFile("textures\\t.dds", dds);
@@ -54,7 +54,7 @@ TEST_F(DDSTest, HeadersSelectTheirFormatAndWherePixelsStart) {
     EXPECT_EQ(record.Width, 256);
     EXPECT_EQ(record.CubeMaps, 0x0800);
     ASSERT_EQ(record.TexChunks.size(), 1u);
-    EXPECT_EQ(record.TexChunks[0].Size, dds.size() - test::MakeDDSHeader(c.spec).size());
+    EXPECT_EQ(record.TexChunks[0].Size, dds.size() - test::MakeDDSHeader(c.fields).size());
   }
 }
 

@@ -107,9 +107,9 @@ TEST_F(SharedDataTest, IdenticalContentsAreStoredOnceWithTheSamePlacement) {
 }
 
 TEST_F(SharedDataTest, TexturesShareChunksNotWholeFiles) {
-  const test::DDSSpec spec{
+  const test::DDSFields fields{
       .Width = 1024, .Height = 1024, .Mips = 11};  // chunks: mip 0, mip 1, mips 2-10
-  const Bytes a = test::MakeTexture(spec, 4, 1);
+  const Bytes a = test::MakeTexture(fields, 4, 1);
   Bytes changedBelowTop = a;
   changedBelowTop.back() ^= 1;
   Bytes changedAtTop = a;
