@@ -107,6 +107,20 @@ struct TBSFileFO4 {
   std::string DXGIFormatName() const;
 };
 
+// The three fields by which a BA2 record is found from its name.
+struct TBA2NameKey {
+  std::uint32_t NameHash = 0;
+  TMagic4 Ext = 0;
+  std::uint32_t DirHash = 0;
+  bool operator==(const TBA2NameKey&) const = default;
+};
+
+struct TBA2NameKeyHash {
+  std::size_t operator()(const TBA2NameKey& key) const {
+    return (std::size_t{key.DirHash} << 32 | key.NameHash) ^ key.Ext;
+  }
+};
+
 // A texture's shape as the DDS information callback reports it.
 struct TDDSInfo {
   std::int32_t Width = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct TArchiveState {
   TSharedDataRegistry fPackedData;
   // Whether the hash-ordered tables are in ascending order, so lookups may binary-search.
   bool fSortedTables = true;
+  // A loaded BA2: the first record index of each name key, so lookups are not linear.
+  std::unordered_map<TBA2NameKey, std::size_t, TBA2NameKeyHash> fIndexFO4;
+  // A texture archive being created: chunk records the reserved table still has room for.
+  std::int64_t fFreeChunkRecords = 0;
 
   bool IsWriting() const { return fStates == stWriting; }
   bool IsReading() const { return fStates == stReading; }

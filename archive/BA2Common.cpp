@@ -71,6 +71,11 @@ void TFormatBA2::Load(TArchiveState& a) const {
   a.fFormat = format;
   format->ReadRecords(a, header.FileCount);
   ReadNames(a);
+  a.fIndexFO4.reserve(a.fFilesFO4.size());
+  for (std::size_t i = 0; i < a.fFilesFO4.size(); ++i) {
+    const TBSFileFO4& r = a.fFilesFO4[i];
+    a.fIndexFO4.try_emplace(TBA2NameKey{r.NameHash, r.Ext, r.DirHash}, i);  // keeps the first
+  }
 }
 
 void TFormatBA2::ReadNames(TArchiveState& a) {
@@ -96,7 +101,11 @@ std::optional<std::size_t> TFormatBA2::FindRecordFO4(const TArchiveState& a,
     return std::nullopt;
   }
   const TBA2NameKey key = BA2NameKey(*ansi, aFileName);
-  const auto& files = a.fFilesFO4;
+  if (!a.fIndexFO4.empty()) {
+    const auto found = a.fIndexFO4.find(key);
+    return found == a.fIndexFO4.end() ? std::nullopt : std::optional(found->second);
+  }
+  const auto& files = a.fFilesFO4;  // an archive being created has no index
   for (std::size_t i = 0; i < files.size(); ++i)
     if (files[i].DirHash == key.DirHash && files[i].NameHash == key.NameHash &&
         files[i].Ext == key.Ext)

@@ -16,14 +16,6 @@ constexpr TMagic4 kBA2Magic = MakeMagic("BTDX");
 constexpr TMagic4 kBA2General = MakeMagic("GNRL");
 constexpr TMagic4 kBA2Textures = MakeMagic("DX10");
 
-// The three fields by which a record is found from its name.
-struct TBA2NameKey {
-  std::uint32_t NameHash = 0;
-  TMagic4 Ext = 0;
-  std::uint32_t DirHash = 0;
-  bool operator==(const TBA2NameKey&) const = default;
-};
-
 // The key of a name given as code-page bytes; fails for a name without a folder part (the
 // message names aFileName).
 TBA2NameKey BA2NameKey(std::string_view ansiName, std::string_view aFileName);

@@ -146,6 +146,8 @@ void TBSArchive::Close() noexcept {
   fFilesFO4.clear();
   fPackedData.Clear();
   fSortedTables = true;
+  fIndexFO4.clear();
+  fFreeChunkRecords = 0;
 }
 
 TFileRecord TBSArchive::FindRecord(std::string_view aFileName) const {

@@ -114,6 +114,18 @@ void TFormatFO4DDS::Layout(TBSArchive& archive, TArchiveState& a,
     offset += kRecordSize * (1 + GetTexChunkCount(a, info));
   }
   a.fDataOffset = offset;
+  a.fFreeChunkRecords = (offset - kBA2HeaderSize) / kRecordSize - std::ssize(aFilesList);
+}
+
+// Refuses a texture whose chunks would leave the remaining slots less than one chunk record
+// each: the record table must fit the space reserved from the files' shapes at creation.
+void TFormatFO4DDS::ReserveChunks(TArchiveState& a, std::size_t count, std::string_view aFileName) {
+  const auto slotsAfter = static_cast<std::int64_t>(a.fFilesFO4.size() - a.fHeaderFO4.FileCount - 1);
+  if (static_cast<std::int64_t>(count) + slotsAfter > a.fFreeChunkRecords)
+    throw EBSArchiveError(
+        "Texture has more chunks than were reserved for it (the file changed after it was listed): " +
+        std::string(aFileName));
+  a.fFreeChunkRecords -= static_cast<std::int64_t>(count);
 }
 
 void TFormatFO4DDS::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const {
@@ -131,6 +143,12 @@ void TFormatFO4DDS::Add(TArchiveState& a, const TAddRequest& request, TArchiveLo
   PrepareChunks(a, chunks, lock);
 
   CheckFreeSlot(a, request.FileName);  // other threads may have taken the last slot meanwhile
+  try {
+    ReserveChunks(a, chunks.size(), request.FileName);
+  } catch (const EBSArchiveError&) {
+    TakeSlot(a, request.FileName, key);  // keeps its slot, so Save names it
+    throw;
+  }
   TBSFileFO4& record = TakeSlot(a, request.FileName, key);
   record.Height = texture.Height;
   record.Width = texture.Width;

@@ -278,6 +278,20 @@ TEST_F(BA2GeneralTest, AnArchiveWithoutRecordsLoadsAndReadsNoNames) {
   }
 }
 
+TEST_F(BA2GeneralTest, ANameStoredTwiceIsFoundAsItsFirstRecord) {
+  TBSArchive writer;
+  std::vector<std::string> names(3);
+  writer.CreateArchive(ArchivePath(), baFO4, names);
+  writer.AddFile("meshes\\a.nif", test::ToBytes("first"));
+  writer.AddFile("meshes\\b.nif", test::ToBytes("other"));
+  writer.AddFile("Meshes/A.NIF", test::ToBytes("second"));
+  writer.Save();
+  TBSArchive reader;
+  reader.LoadFromFile(ArchivePath());
+  EXPECT_EQ(reader.ExtractFileData("MESHES\\a.nif"), test::ToBytes("first"));
+  EXPECT_EQ(reader.ExtractFileData("meshes/b.nif"), test::ToBytes("other"));
+}
+
 // Loads the file and extracts everything; returns the error, "" when all went well. Anything
 // but the engine's own error fails the test.
 std::string LoadAndExtractAll(const std::string& path) {

@@ -243,17 +243,27 @@ TEST_F(BA2TextureTest, ATextureThatNoLongerFitsItsReservedTableIsNeverSaved) {
   struct Case {
     const char* what;
     Bytes listed, added;
+    std::string addError, saveError;
   };
-  for (const Case& c : {Case{"grew", small, large}, Case{"shrank", large, small}}) {
+  const Case cases[] = {
+      {"grew", small, large,
+       "Texture has more chunks than were reserved for it (the file changed after it was listed): "
+       "textures\\t.dds",
+       "Archived file has no data: textures\\t.dds"},
+      {"shrank", large, small, "",
+       "Texture chunks do not fill the table space reserved at creation: a texture changed after it "
+       "was listed"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TBSArchive archive;
     archive.SetDDSInfoProc(test::InfoFromMemory({{"t", c.listed}}));
     std::vector<std::string> names = {"t"};
     archive.CreateArchive(ArchivePath(), baFO4dds, names);
-    archive.AddFile("textures\\t.dds", c.added);
-    EXPECT_EQ(ErrorOf([&] { archive.Save(); }),
-              "Texture chunks do not fill the table space reserved at creation: a texture changed "
-              "after it was listed");
+    const auto sizeBefore = std::filesystem::file_size(ArchivePath() + ".tmp");
+    EXPECT_EQ(ErrorOf([&] { archive.AddFile("textures\\t.dds", c.added); }), c.addError);
+    EXPECT_EQ(std::filesystem::file_size(ArchivePath() + ".tmp") == sizeBefore, !c.addError.empty());
+    EXPECT_EQ(ErrorOf([&] { archive.Save(); }), c.saveError);
     archive.Close();
     EXPECT_TRUE(std::filesystem::is_empty(Dir()));
   }
