@@ -59,6 +59,30 @@ std::uint32_t XXH32(const Bytes& data, std::uint32_t seed) {
   return h;
 }
 
+ByteWriter& ByteWriter::U8(std::uint8_t v) {
+  bytes.push_back(v);
+  return *this;
+}
+ByteWriter& ByteWriter::U32(std::uint32_t v) { return Append(LE32(v)); }
+ByteWriter& ByteWriter::U64(std::uint64_t v) {
+  return U32(static_cast<std::uint32_t>(v)).U32(static_cast<std::uint32_t>(v >> 32));
+}
+ByteWriter& ByteWriter::Text(std::string_view t) { return Append(ToBytes(t)); }
+ByteWriter& ByteWriter::Append(const Bytes& b) {
+  bytes.insert(bytes.end(), b.begin(), b.end());
+  return *this;
+}
+
+Bytes LE32(std::uint32_t v) {
+  return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  ByteWriter out;
+  for (const Bytes& p : parts) out.Append(p);
+  return out.bytes;
+}
+
 void WriteArchive(const std::string& path, TBSArchiveType type, const std::map<std::string, Bytes>& files,
                   ArchiveOptions options) {
   TBSArchive archive;

@@ -1,6 +1,7 @@
 #pragma once
 // Independent decoders and archive builders for the engine's tests. Compressed data is checked
 // with zlib's and liblz4's own decoders, never with the engine's adapters.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,18 @@ namespace vesk::test {
 Bytes ZLibInflate(const Bytes& packed, std::size_t size);
 Bytes LZ4FrameDecode(const Bytes& packed, std::size_t size);
 std::uint32_t XXH32(const Bytes& data, std::uint32_t seed = 0);
+
+// Little-endian byte building for expected layouts and hand-made archives.
+struct ByteWriter {
+  Bytes bytes;
+  ByteWriter& U8(std::uint8_t v);
+  ByteWriter& U32(std::uint32_t v);
+  ByteWriter& U64(std::uint64_t v);
+  ByteWriter& Text(std::string_view t);
+  ByteWriter& Append(const Bytes& b);
+};
+Bytes LE32(std::uint32_t v);
+Bytes Cat(std::initializer_list<Bytes> parts);
 
 struct ArchiveOptions {
   bool Compress = false;

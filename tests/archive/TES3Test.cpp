@@ -20,10 +20,8 @@ struct TES3Entry {
 Bytes BuildTES3(const std::vector<TES3Entry>& entries) {
   std::uint32_t nameBytes = 0;
   for (const auto& e : entries) nameBytes += static_cast<std::uint32_t>(e.Name.size() + 1);
-  Bytes out;
-  const auto u32 = [&out](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
+  test::ByteWriter out;
+  const auto u32 = [&out](std::uint32_t v) { out.U32(v); };
   u32(0x100);
   u32(static_cast<std::uint32_t>(12 * entries.size()) + nameBytes);
   u32(static_cast<std::uint32_t>(entries.size()));
@@ -38,16 +36,13 @@ Bytes BuildTES3(const std::vector<TES3Entry>& entries) {
     u32(nameOffset);
     nameOffset += static_cast<std::uint32_t>(e.Name.size() + 1);
   }
-  for (const auto& e : entries) {
-    out.insert(out.end(), e.Name.begin(), e.Name.end());
-    out.push_back(0);
-  }
+  for (const auto& e : entries) out.Text(e.Name).U8(0);
   for (const auto& e : entries) {
     u32(static_cast<std::uint32_t>(e.Hash >> 32));
     u32(static_cast<std::uint32_t>(e.Hash));
   }
-  for (const auto& e : entries) out.insert(out.end(), e.Data.begin(), e.Data.end());
-  return out;
+  for (const auto& e : entries) out.Append(e.Data);
+  return out.bytes;
 }
 
 class TES3Test : public test::TempDirTest {

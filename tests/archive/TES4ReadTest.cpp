@@ -99,14 +99,8 @@ TEST_F(TES4ReadTest, EveryFieldAndEveryByteComesBack) {
 }
 
 // Blocks as other writers store them.
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-Bytes U32(std::uint32_t v) {
-  return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
+using test::Cat;
+Bytes U32(std::uint32_t v) { return test::LE32(v); }
 Bytes Embedded(std::string_view path) {
   return Cat({{static_cast<std::uint8_t>(path.size())}, test::ToBytes(path)});
 }

@@ -13,23 +13,7 @@ using test::ErrorOf;
 using test::ReadU32;
 using test::ReadU64;
 
-// Little-endian byte builder for expected layouts.
-struct ByteWriter {
-  Bytes bytes;
-  ByteWriter& U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    return *this;
-  }
-  ByteWriter& U64(std::uint64_t v) { return U32(static_cast<std::uint32_t>(v)).U32(static_cast<std::uint32_t>(v >> 32)); }
-  ByteWriter& Text(std::string_view t) {
-    bytes.insert(bytes.end(), t.begin(), t.end());
-    return *this;
-  }
-  ByteWriter& U8(std::uint8_t v) {
-    bytes.push_back(v);
-    return *this;
-  }
-};
+using test::ByteWriter;
 
 class TES4WriteTest : public test::TempDirTest {
  protected:
