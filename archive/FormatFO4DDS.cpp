@@ -120,10 +120,12 @@ void TFormatFO4DDS::Layout(TBSArchive& archive, TArchiveState& a,
 // Refuses a texture whose chunks would leave the remaining slots less than one chunk record
 // each: the record table must fit the space reserved from the files' shapes at creation.
 void TFormatFO4DDS::ReserveChunks(TArchiveState& a, std::size_t count, std::string_view aFileName) {
-  const auto slotsAfter = static_cast<std::int64_t>(a.fFilesFO4.size() - a.fHeaderFO4.FileCount - 1);
+  const auto slotsAfter =
+      static_cast<std::int64_t>(a.fFilesFO4.size() - a.fHeaderFO4.FileCount - 1);
   if (static_cast<std::int64_t>(count) + slotsAfter > a.fFreeChunkRecords)
     throw EBSArchiveError(
-        "Texture has more chunks than were reserved for it (the file changed after it was listed): " +
+        "Texture has more chunks than were reserved for it (the file changed after it was "
+        "listed): " +
         std::string(aFileName));
   a.fFreeChunkRecords -= static_cast<std::int64_t>(count);
 }

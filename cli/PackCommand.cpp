@@ -1,6 +1,4 @@
 // vesk-archive pack <folder> <archive> --format ... : every file below the folder into one archive.
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "archive/BSArchive.h"
 #include "archive/DDS.h"
+#include "archive/ParallelFor.h"
 #include "cli/Commands.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
@@ -81,14 +80,10 @@ void AddFiles(TBSArchive& archive, const std::string& root, const std::vector<st
   archive.Sync = std::make_shared<TMutexSync>();
   tbb::task_arena arena(static_cast<int>(threads));
   arena.execute([&] {
-    // Grain 1: one file can take as long as many others.
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, files.size(), 1),
-        [&](const tbb::blocked_range<std::size_t>& range) {
-          for (std::size_t i = range.begin(); i != range.end(); ++i)
-            archive.AddFile(root, files[i]);
-        },
-        tbb::simple_partitioner());
+    ParallelFor(files.size(), [&](std::size_t i) {
+      archive.AddFile(root, files[i]);
+      return false;
+    });
   });
 }
 

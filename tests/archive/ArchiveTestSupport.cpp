@@ -23,7 +23,8 @@ Bytes LZ4FrameDecode(const Bytes& packed, std::size_t size) {
   Bytes out(size + 1);
   std::size_t outSize = out.size();
   std::size_t inSize = packed.size();
-  const std::size_t rc = LZ4F_decompress(context, out.data(), &outSize, packed.data(), &inSize, nullptr);
+  const std::size_t rc =
+      LZ4F_decompress(context, out.data(), &outSize, packed.data(), &inSize, nullptr);
   LZ4F_freeDecompressionContext(context);
   if (LZ4F_isError(rc) || rc != 0 || inSize != packed.size())
     throw std::runtime_error("lz4 frame decode failed");
@@ -63,11 +64,15 @@ ByteWriter& ByteWriter::U8(std::uint8_t v) {
   bytes.push_back(v);
   return *this;
 }
-ByteWriter& ByteWriter::U32(std::uint32_t v) { return Append(LE32(v)); }
+ByteWriter& ByteWriter::U32(std::uint32_t v) {
+  return Append(LE32(v));
+}
 ByteWriter& ByteWriter::U64(std::uint64_t v) {
   return U32(static_cast<std::uint32_t>(v)).U32(static_cast<std::uint32_t>(v >> 32));
 }
-ByteWriter& ByteWriter::Text(std::string_view t) { return Append(ToBytes(t)); }
+ByteWriter& ByteWriter::Text(std::string_view t) {
+  return Append(ToBytes(t));
+}
 ByteWriter& ByteWriter::Append(const Bytes& b) {
   bytes.insert(bytes.end(), b.begin(), b.end());
   return *this;
@@ -83,8 +88,8 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   return out.bytes;
 }
 
-void WriteArchive(const std::string& path, TBSArchiveType type, const std::map<std::string, Bytes>& files,
-                  ArchiveOptions options) {
+void WriteArchive(const std::string& path, TBSArchiveType type,
+                  const std::map<std::string, Bytes>& files, ArchiveOptions options) {
   TBSArchive archive;
   archive.SetCompress(options.Compress);
   archive.SetShareData(options.ShareData);

@@ -34,8 +34,8 @@ struct ArchiveOptions {
 
 // Creates, fills and saves an archive of the given files (name -> contents), adding them in
 // map order.
-void WriteArchive(const std::string& path, TBSArchiveType type, const std::map<std::string, Bytes>& files,
-                  ArchiveOptions options = {});
+void WriteArchive(const std::string& path, TBSArchiveType type,
+                  const std::map<std::string, Bytes>& files, ArchiveOptions options = {});
 
 // Runs `action` and returns the message of the EBSArchiveError it throws ("" when none).
 template <typename Action>

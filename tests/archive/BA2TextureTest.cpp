@@ -251,7 +251,8 @@ TEST_F(BA2TextureTest, ATextureThatNoLongerFitsItsReservedTableIsNeverSaved) {
        "textures\\t.dds",
        "Archived file has no data: textures\\t.dds"},
       {"shrank", large, small, "",
-       "Texture chunks do not fill the table space reserved at creation: a texture changed after it "
+       "Texture chunks do not fill the table space reserved at creation: a texture changed after "
+       "it "
        "was listed"},
   };
   for (const Case& c : cases) {
@@ -262,7 +263,8 @@ TEST_F(BA2TextureTest, ATextureThatNoLongerFitsItsReservedTableIsNeverSaved) {
     archive.CreateArchive(ArchivePath(), baFO4dds, names);
     const auto sizeBefore = std::filesystem::file_size(ArchivePath() + ".tmp");
     EXPECT_EQ(ErrorOf([&] { archive.AddFile("textures\\t.dds", c.added); }), c.addError);
-    EXPECT_EQ(std::filesystem::file_size(ArchivePath() + ".tmp") == sizeBefore, !c.addError.empty());
+    EXPECT_EQ(std::filesystem::file_size(ArchivePath() + ".tmp") == sizeBefore,
+              !c.addError.empty());
     EXPECT_EQ(ErrorOf([&] { archive.Save(); }), c.saveError);
     archive.Close();
     EXPECT_TRUE(std::filesystem::is_empty(Dir()));

@@ -100,7 +100,9 @@ TEST_F(TES4ReadTest, EveryFieldAndEveryByteComesBack) {
 
 // Blocks as other writers store them.
 using test::Cat;
-Bytes U32(std::uint32_t v) { return test::LE32(v); }
+Bytes U32(std::uint32_t v) {
+  return test::LE32(v);
+}
 Bytes Embedded(std::string_view path) {
   return Cat({{static_cast<std::uint8_t>(path.size())}, test::ToBytes(path)});
 }

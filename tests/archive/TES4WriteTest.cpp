@@ -24,7 +24,15 @@ TEST_F(TES4WriteTest, WorkedLayoutOfOneMeshIsByteExact) {
   const Bytes data = test::ToBytes("mesh!");
   test::WriteArchive(ArchivePath(), baFO3, {{"Meshes\\A.nif", data}});
   ByteWriter expected;
-  expected.Text(std::string_view("BSA\0", 4)).U32(104).U32(36).U32(0x83).U32(1).U32(1).U32(7).U32(6).U32(0x1);
+  expected.Text(std::string_view("BSA\0", 4))
+      .U32(104)
+      .U32(36)
+      .U32(0x83)
+      .U32(1)
+      .U32(1)
+      .U32(7)
+      .U32(6)
+      .U32(0x1);
   expected.U64(HashTES4("meshes", "")).U32(1).U32(58);
   expected.U8(7).Text(std::string_view("meshes\0", 7));
   expected.U64(HashTES4("a", ".nif")).U32(5).U32(82);
@@ -69,7 +77,8 @@ TEST_F(TES4WriteTest, TexturesOnlyEmbedTheirPathInEveryDataBlock) {
   const std::string path = "textures\\sky\\a.dds";
   const std::size_t dataStart = file.size() - (1 + path.size() + data.size());
   EXPECT_EQ(file[dataStart], path.size());
-  EXPECT_EQ(std::string(file.begin() + dataStart + 1, file.begin() + dataStart + 1 + path.size()), path);
+  EXPECT_EQ(std::string(file.begin() + dataStart + 1, file.begin() + dataStart + 1 + path.size()),
+            path);
   const std::uint32_t size = ReadU32(file, 36 + 16 + 1 + 12 + 1 + 8);
   EXPECT_EQ(size, 1 + path.size() + data.size());
 }
@@ -99,7 +108,9 @@ TEST_F(TES4WriteTest, CompressionStartsAt32BytesAndTogglesSmallerFiles) {
       EXPECT_EQ(offset + size, file.size());
       EXPECT_EQ(ReadU32(file, offset), length);
       const Bytes packed(file.begin() + offset + 4, file.end());
-      EXPECT_EQ(version == 105 ? test::LZ4FrameDecode(packed, length) : test::ZLibInflate(packed, length), data);
+      EXPECT_EQ(
+          version == 105 ? test::LZ4FrameDecode(packed, length) : test::ZLibInflate(packed, length),
+          data);
     }
   }
 }
@@ -114,13 +125,15 @@ TEST_F(TES4WriteTest, EmptyFileCountsAsAdded) {
 
 TEST_F(TES4WriteTest, FoldersAndFilesAreSortedByHash) {
   TBSArchive archive;
-  std::vector<std::string> names = {"meshes\\b.nif", "meshes\\a.nif", "textures\\x.dds", "meshes\\zz.nif"};
+  std::vector<std::string> names = {"meshes\\b.nif", "meshes\\a.nif", "textures\\x.dds",
+                                    "meshes\\zz.nif"};
   archive.CreateArchive(ArchivePath(), baSSE, names);
   const auto& folders = archive.FoldersTES4();
   ASSERT_EQ(folders.size(), 2u);
   EXPECT_LT(folders[0].Hash, folders[1].Hash);
   for (const auto& folder : folders)
-    for (std::size_t i = 1; i < folder.Files.size(); ++i) EXPECT_LT(folder.Files[i - 1].Hash, folder.Files[i].Hash);
+    for (std::size_t i = 1; i < folder.Files.size(); ++i)
+      EXPECT_LT(folder.Files[i - 1].Hash, folder.Files[i].Hash);
   EXPECT_EQ(archive.HeaderTES4().FileCount, 4u);
   EXPECT_EQ(archive.FileCount(), 4u);
   EXPECT_EQ(archive.FormatName(), "Skyrim Special Edition");
@@ -129,7 +142,8 @@ TEST_F(TES4WriteTest, FoldersAndFilesAreSortedByHash) {
   std::vector<std::uint64_t> listOrder;
   for (const auto& name : names) {
     const auto split = SplitFolder(name);
-    listOrder.push_back(HashTES4(split.First, "") ^ HashTES4(SplitExtension(split.Second).First, SplitExtension(split.Second).Second));
+    listOrder.push_back(HashTES4(split.First, "") ^ HashTES4(SplitExtension(split.Second).First,
+                                                             SplitExtension(split.Second).Second));
   }
   std::vector<std::uint64_t> tableOrder;
   for (const auto& folder : folders)
@@ -162,8 +176,12 @@ TEST_F(TES4WriteTest, FailuresCarryTheirMessagesAndLeaveNoFile) {
       {{}, baFO3, "Archive requires predefined files list"},
       {{"a.nif"}, baFO3, "File is missing the folder part: a.nif"},
       {{"\\a.nif"}, baSSE, "File has an empty folder part: \\a.nif"},
-      {{"meshes\\\xE4\xB8\xAD.nif"}, baFO3, "File name has characters outside the archive code page: meshes\\\xE4\xB8\xAD.nif"},
-      {{std::string(255, 'f') + "\\a.nif"}, baFO3, "Folder name is longer than 254 characters: " + std::string(255, 'f') + "\\a.nif"},
+      {{"meshes\\\xE4\xB8\xAD.nif"},
+       baFO3,
+       "File name has characters outside the archive code page: meshes\\\xE4\xB8\xAD.nif"},
+      {{std::string(255, 'f') + "\\a.nif"},
+       baFO3,
+       "Folder name is longer than 254 characters: " + std::string(255, 'f') + "\\a.nif"},
       {{"meshes\\a.nif"}, baNone, "Unsupported archive type"},
       {{"meshes\\a.nif"}, static_cast<TBSArchiveType>(42), "Unsupported archive type"},
   };
@@ -181,13 +199,17 @@ TEST_F(TES4WriteTest, FailuresCarryTheirMessagesAndLeaveNoFile) {
 
 TEST_F(TES4WriteTest, AddAndSaveFailures) {
   TBSArchive archive;
-  EXPECT_EQ(ErrorOf([&] { archive.AddFile("meshes\\a.nif", Bytes{}); }), "Archive is not in writing mode");
+  EXPECT_EQ(ErrorOf([&] { archive.AddFile("meshes\\a.nif", Bytes{}); }),
+            "Archive is not in writing mode");
   EXPECT_EQ(ErrorOf([&] { archive.Save(); }), "Archive is not in writing mode");
   std::vector<std::string> names = {"meshes\\a.nif", "meshes\\A.NIF", "meshes\\b.nif"};
   archive.CreateArchive(ArchivePath(), baFO3, names);
-  EXPECT_EQ(ErrorOf([&] { archive.CreateArchive(ArchivePath(), baFO3, names); }), "Archive is already being created");
-  EXPECT_EQ(ErrorOf([&] { archive.AddFile("meshes\\c.nif", Bytes{1}); }), "File not found in files table: meshes\\c.nif");
-  EXPECT_EQ(ErrorOf([&] { archive.AddFile("c.nif", Bytes{1}); }), "File is missing the folder part: c.nif");
+  EXPECT_EQ(ErrorOf([&] { archive.CreateArchive(ArchivePath(), baFO3, names); }),
+            "Archive is already being created");
+  EXPECT_EQ(ErrorOf([&] { archive.AddFile("meshes\\c.nif", Bytes{1}); }),
+            "File not found in files table: meshes\\c.nif");
+  EXPECT_EQ(ErrorOf([&] { archive.AddFile("c.nif", Bytes{1}); }),
+            "File is missing the folder part: c.nif");
   archive.AddFile("meshes\\a.nif", Bytes{1});
   archive.AddFile("meshes\\A.nif", Bytes{2});  // the same record again: the duplicate stays empty
   archive.AddFile("meshes\\b.nif", Bytes{3});
@@ -215,7 +237,8 @@ TEST_F(TES4WriteTest, ArchiveFlagsProperty) {
   EXPECT_EQ(fresh.ArchiveType(), baNone);
   EXPECT_EQ(fresh.FormatName(), "None");
   EXPECT_EQ(fresh.FileCount(), 0u);
-  EXPECT_EQ(ErrorOf([&] { fresh.SetArchiveFlags(3); }), "Archive flags are not supported for this archive type");
+  EXPECT_EQ(ErrorOf([&] { fresh.SetArchiveFlags(3); }),
+            "Archive flags are not supported for this archive type");
 
   TBSArchive archive;
   archive.SetCompress(true);
@@ -231,7 +254,8 @@ TEST_F(TES4WriteTest, EmbeddedPathsLongerThanTheirLengthByteAreRefused) {
   TBSArchive archive;
   std::vector<std::string> names = {name};
   archive.CreateArchive(ArchivePath(), baFO3, names);
-  EXPECT_EQ(ErrorOf([&] { archive.AddFile(name, Bytes{1}); }), "File path is longer than 255 characters: " + name);
+  EXPECT_EQ(ErrorOf([&] { archive.AddFile(name, Bytes{1}); }),
+            "File path is longer than 255 characters: " + name);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/BSArchive.h"
+#include "tests/archive/DDSFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace vesk {
@@ -65,13 +66,15 @@ TEST_F(CliTest, PackThenExtractGivesBackEveryByte) {
       {"textures/sky.dds", test::MakeBytes(4096, 4)},
   };
   for (const auto& [name, data] : input) test::WriteFileBytes(Path("in") / name, data);
-  for (const char* format : {"morrowind", "oblivion", "fo3", "sse"})
+  test::WriteFileBytes(Path("in/meshes/copy.nif"), input.at("meshes/armor/iron.nif"));
+  for (const char* format : {"morrowind", "oblivion", "fo3", "sse", "fo4"})
     for (bool compress : {false, true})
       for (const char* threads : {"1", "2"}) {
         SCOPED_TRACE(testing::Message()
                      << format << " compress " << compress << " threads " << threads);
-        std::vector<std::string> pack = {"pack", P("in"), P("a.bsa"), "--format", format};
-        if (compress) pack.push_back("--compress");
+        std::vector<std::string> pack = {"pack", P("in"),     P("a.bsa"), "--format",
+                                         format, "--threads", threads};
+        if (compress) pack.insert(pack.end(), {"--compress", "--share"});
         ASSERT_EQ(Run(pack).Code, 0);
         fs::remove_all(Path("out"));
         const RunResult extract = Run({"extract", P("a.bsa"), P("out"), "--threads", threads});
@@ -79,6 +82,46 @@ TEST_F(CliTest, PackThenExtractGivesBackEveryByte) {
         EXPECT_EQ(extract.Err, "");  // no progress when stderr is not a terminal
         EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("in")));
       }
+}
+
+TEST_F(CliTest, TexturesComeBackWithTheirPixelDataBehindARebuiltHeader) {
+  const Bytes dxt1 = test::MakeTexture({.Width = 1024, .Height = 512, .Mips = 11}, 4, 1);
+  const Bytes dxt5 =
+      test::MakeTexture({.Width = 64, .Height = 64, .Mips = 7, .FourCC = "DXT5"}, 8, 2);
+  test::WriteFileBytes(Path("in/textures/a/sky.dds"), dxt1);
+  test::WriteFileBytes(Path("in/textures/b/Rock.DDS"), dxt5);
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    ASSERT_EQ(
+        Run({"pack", P("in"), P("t.ba2"), "--format", "fo4dds", "--compress", "--threads", threads})
+            .Code,
+        0);
+    fs::remove_all(Path("out"));
+    ASSERT_EQ(Run({"extract", P("t.ba2"), P("out")}).Code, 0);
+    for (const auto& [name, original] :
+         {std::pair{"out/textures/a/sky.dds", dxt1}, std::pair{"out/textures/b/Rock.DDS", dxt5}}) {
+      const Bytes back = test::ReadFileBytes(Path(name));
+      ASSERT_EQ(back.size(), original.size()) << name;
+      for (std::size_t field : {12u, 16u, 28u, 84u}) {  // height, width, mips, four-character code
+        EXPECT_EQ(test::ReadU32(back, field), test::ReadU32(original, field))
+            << name << " @" << field;
+      }
+      EXPECT_TRUE(std::equal(back.begin() + 128, back.end(), original.begin() + 128)) << name;
+    }
+  }
+  // Slots follow the order in which threads took the lock, so compare as a set.
+  std::string listed = Run({"list", P("t.ba2")}).Out;
+  const std::string sky = "textures\\a\\sky.dds\t" + std::to_string(dxt1.size()) + "\n";
+  const std::string rock = "textures\\b\\Rock.DDS\t" + std::to_string(dxt5.size()) + "\n";
+  EXPECT_TRUE(listed == sky + rock || listed == rock + sky) << listed;
+
+  test::WriteFileBytes(Path("in/textures/readme.txt"), test::ToBytes("not a texture"));
+  const RunResult refused = Run({"pack", P("in"), P("u.ba2"), "--format", "fo4dds"});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err, "vesk-archive: error: Only .dds files can go into a texture archive: " +
+                             P("in/textures/readme.txt") + "\n");
+  EXPECT_FALSE(fs::exists(Path("u.ba2")));
+  EXPECT_FALSE(fs::exists(Path("u.ba2.tmp")));
 }
 
 TEST_F(CliTest, ListAndInfoDescribeTheArchive) {
