@@ -13,13 +13,18 @@ namespace vesk {
 
 const TArchiveFormat* FormatOfType(TBSArchiveType aType) {
   switch (aType) {
-    case baTES3: return &FormatTES3();
+    case baTES3:
+      return &FormatTES3();
     case baTES4:
     case baFO3:
-    case baSSE: return &FormatTES4(aType);
-    case baFO4: return &FormatFO4();
-    case baFO4dds: return &FormatFO4DDS();
-    default: return nullptr;
+    case baSSE:
+      return &FormatTES4(aType);
+    case baFO4:
+      return &FormatFO4();
+    case baFO4dds:
+      return &FormatFO4DDS();
+    default:
+      return nullptr;
   }
 }
 
@@ -36,7 +41,8 @@ void TArchiveFormat::Load(TArchiveState&) const {
   throw EBSArchiveError("Unknown archive format");
 }
 
-std::vector<std::uint8_t> TArchiveFormat::Extract(TArchiveState&, TFileRecord, TArchiveLock&) const {
+std::vector<std::uint8_t> TArchiveFormat::Extract(TArchiveState&, TFileRecord,
+                                                  TArchiveLock&) const {
   throw EBSArchiveError("Extraction is not supported for this archive");
 }
 
@@ -45,7 +51,8 @@ std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileR
   return Extract(a, aFileRecord, lock).size();
 }
 
-void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {}
+void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {
+}
 
 void ThrowMissingFolderPart(std::string_view aFileName) {
   throw EBSArchiveError("File is missing the folder part: " + std::string(aFileName));
@@ -63,9 +70,10 @@ void ThrowDamaged(std::string_view what) {
   throw EBSArchiveError("Archive is damaged: " + std::string(what));
 }
 
-void CheckTableFits(const TBaseCachedFileStream& stream, std::uint64_t count, std::uint64_t recordSize,
-                    std::string_view what) {
-  const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(stream.Size() - stream.Position(), 0));
+void CheckTableFits(const TBaseCachedFileStream& stream, std::uint64_t count,
+                    std::uint64_t recordSize, std::string_view what) {
+  const auto left =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(stream.Size() - stream.Position(), 0));
   if (recordSize != 0 && count > left / recordSize) ThrowDamaged(what);
 }
 

@@ -40,7 +40,8 @@ class TArchiveFormat {
 
   // Writing. Layout sets the header defaults, every record and fDataOffset from the list; it
   // runs before the file exists and may reorder the list.
-  virtual void Layout(TBSArchive& archive, TArchiveState& a, std::vector<std::string>& aFilesList) const = 0;
+  virtual void Layout(TBSArchive& archive, TArchiveState& a,
+                      std::vector<std::string>& aFilesList) const = 0;
   // Runs with `lock` held; may release it around work that touches no shared state.
   virtual void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const = 0;
   // Writes the tables; the stream is closed by the caller.
@@ -80,8 +81,8 @@ const TRecord& RecordOf(TFileRecord aFileRecord) {
 [[noreturn]] void ThrowDamaged(std::string_view what);
 // Refuses a table of `count` records of `recordSize` bytes that does not fit in what is left of
 // the file, before anything is allocated for it.
-void CheckTableFits(const TBaseCachedFileStream& stream, std::uint64_t count, std::uint64_t recordSize,
-                    std::string_view what);
+void CheckTableFits(const TBaseCachedFileStream& stream, std::uint64_t count,
+                    std::uint64_t recordSize, std::string_view what);
 // Refuses stored data of a file that would reach past the end of the archive.
 void CheckDataInFile(const TBaseCachedFileStream& stream, std::uint64_t offset, std::uint64_t size,
                      std::string_view aFileName);

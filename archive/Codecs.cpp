@@ -14,7 +14,6 @@
 namespace vesk {
 namespace {
 
-
 LZ4F_preferences_t LZ4FramePreferences(int level) {
   LZ4F_preferences_t prefs{};
   prefs.frameInfo.blockSizeID = LZ4F_max4MB;
@@ -43,12 +42,17 @@ struct LZ4CompressionDeleter {
   void operator()(LZ4F_cctx* c) const { LZ4F_freeCompressionContext(c); }
 };
 
-[[noreturn]] void ThrowLZ4CompressionError() { throw EBSArchiveError("lz4 compression failed"); }
-[[noreturn]] void ThrowLZ4Mismatch() { throw EBSArchiveError("lz4 decompression size mismatch"); }
+[[noreturn]] void ThrowLZ4CompressionError() {
+  throw EBSArchiveError("lz4 compression failed");
+}
+[[noreturn]] void ThrowLZ4Mismatch() {
+  throw EBSArchiveError("lz4 decompression size mismatch");
+}
 
 // zlib's own inflate decides the exact result of a stream libdeflate refused, so that the error
 // text (and the partly inflated output) are those of zlib.
-std::size_t InflateWithZLib(std::span<const std::uint8_t> packed, std::span<std::uint8_t> destination) {
+std::size_t InflateWithZLib(std::span<const std::uint8_t> packed,
+                            std::span<std::uint8_t> destination) {
   z_stream stream{};
   if (int rc = inflateInit(&stream); rc != Z_OK) throw EBSArchiveError(ZLibMessage(rc));
   stream.next_in = const_cast<Bytef*>(packed.data());
@@ -63,7 +67,8 @@ std::size_t InflateWithZLib(std::span<const std::uint8_t> packed, std::span<std:
 }
 
 // Decodes one legacy-format stream; returns the bytes produced.
-std::size_t DecodeLegacyLZ4(std::span<const std::uint8_t> in, std::size_t& pos, std::span<std::uint8_t> out) {
+std::size_t DecodeLegacyLZ4(std::span<const std::uint8_t> in, std::size_t& pos,
+                            std::span<std::uint8_t> out) {
   constexpr int kLegacyBlock = 8 * 1024 * 1024;
   const auto bound = static_cast<std::uint32_t>(LZ4_compressBound(kLegacyBlock));
   std::size_t produced = 0;
@@ -86,7 +91,8 @@ std::size_t DecodeLegacyLZ4(std::span<const std::uint8_t> in, std::size_t& pos, 
 
 // Decodes one standard or skippable frame starting at `pos`; a frame that does not end
 // properly counts as a size mismatch.
-std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos, std::span<std::uint8_t> out) {
+std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos,
+                           std::span<std::uint8_t> out) {
   // One decoder per thread, reset for every frame: a fresh one would allocate (and fault in)
   // its 4 MiB block buffer for every file.
   thread_local std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter> context = [] {
@@ -130,32 +136,46 @@ std::size_t TPreallocatedMemoryStream::Write(const void* buffer, std::size_t cou
 
 const char* ZLibMessage(int code) {
   switch (code) {
-    case Z_STREAM_END: return "Stream end";
-    case Z_NEED_DICT: return "Need dictionary";
-    case Z_OK: return "OK";
-    case Z_ERRNO: return "File error";
-    case Z_STREAM_ERROR: return "Stream error";
-    case Z_DATA_ERROR: return "Data error";
-    case Z_MEM_ERROR: return "Insufficient memory";
-    case Z_BUF_ERROR: return "Buffer error";
-    case Z_VERSION_ERROR: return "Incompatible version";
-    default: return "Data error";
+    case Z_STREAM_END:
+      return "Stream end";
+    case Z_NEED_DICT:
+      return "Need dictionary";
+    case Z_OK:
+      return "OK";
+    case Z_ERRNO:
+      return "File error";
+    case Z_STREAM_ERROR:
+      return "Stream error";
+    case Z_DATA_ERROR:
+      return "Data error";
+    case Z_MEM_ERROR:
+      return "Insufficient memory";
+    case Z_BUF_ERROR:
+      return "Buffer error";
+    case Z_VERSION_ERROR:
+      return "Incompatible version";
+    default:
+      return "Data error";
   }
 }
 
-void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output, int level) {
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(level));
+void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
+                  int level) {
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+      libdeflate_alloc_compressor(level));
   if (!compressor) throw EBSArchiveError(ZLibMessage(Z_MEM_ERROR));
   const std::size_t start = output.size();
   output.resize(start + libdeflate_zlib_compress_bound(compressor.get(), input.size()));
-  const std::size_t written = libdeflate_zlib_compress(compressor.get(), input.data(), input.size(),
-                                                       output.data() + start, output.size() - start);
+  const std::size_t written = libdeflate_zlib_compress(
+      compressor.get(), input.data(), input.size(), output.data() + start, output.size() - start);
   if (written == 0) throw EBSArchiveError(ZLibMessage(Z_BUF_ERROR));
   output.resize(start + written);
 }
 
-std::size_t DecompressZLib(std::span<const std::uint8_t> packed, std::span<std::uint8_t> destination) {
-  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
+                           std::span<std::uint8_t> destination) {
+  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+      libdeflate_alloc_decompressor());
   if (!decompressor) throw EBSArchiveError(ZLibMessage(Z_MEM_ERROR));
   std::size_t produced = 0;
   const auto result = libdeflate_zlib_decompress(decompressor.get(), packed.data(), packed.size(),
@@ -164,7 +184,8 @@ std::size_t DecompressZLib(std::span<const std::uint8_t> packed, std::span<std::
   return InflateWithZLib(packed, destination);
 }
 
-void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output, int level) {
+void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
+                 int level) {
   constexpr std::size_t kPieceSize = 4 * 1024 * 1024;  // one independent block per piece
   const LZ4F_preferences_t prefs = LZ4FramePreferences(level);
   LZ4F_cctx* raw = nullptr;

@@ -31,7 +31,8 @@ void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>
                   int level = kZLibDefaultLevel);
 // Inflates into `destination`; the stream must end inside it. Fails with zlib's text for the
 // result ("Data error", "Buffer error", ...). Returns the number of bytes inflated.
-std::size_t DecompressZLib(std::span<const std::uint8_t> packed, std::span<std::uint8_t> destination);
+std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
+                           std::span<std::uint8_t> destination);
 
 // Appends one LZ4 frame (4 MiB independent blocks, content checksum) of the whole input.
 void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,

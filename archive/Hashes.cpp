@@ -6,7 +6,9 @@
 namespace vesk {
 namespace {
 
-constexpr std::uint8_t Lower(std::uint8_t c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
+constexpr std::uint8_t Lower(std::uint8_t c) {
+  return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+}
 
 std::uint8_t ByteAt(std::string_view text, std::size_t i) {
   return Lower(static_cast<std::uint8_t>(text[i]));
@@ -25,7 +27,8 @@ constexpr auto kCrcTable = MakeCrcTable();
 
 std::uint32_t PackFirstFour(std::string_view text) {
   std::uint32_t value = 0;
-  for (std::size_t j = 0; j < text.size() && j < 4; ++j) value |= std::uint32_t{ByteAt(text, j)} << (8 * j);
+  for (std::size_t j = 0; j < text.size() && j < 4; ++j)
+    value |= std::uint32_t{ByteAt(text, j)} << (8 * j);
   return value;
 }
 
@@ -89,7 +92,9 @@ std::uint32_t HashFO4(std::string_view aText) {
   return crc;
 }
 
-std::uint32_t ExtensionCode(std::string_view aExtension) { return PackFirstFour(aExtension); }
+std::uint32_t ExtensionCode(std::string_view aExtension) {
+  return PackFirstFour(aExtension);
+}
 
 TSplitPath SplitFolder(std::string_view aPath) {
   std::size_t pos = aPath.rfind('\\');

@@ -15,7 +15,8 @@ const TPackedDataInfo* TSharedDataRegistry::Find(std::uint32_t size, const TDige
   return found == fEntries.end() ? nullptr : &found->second;
 }
 
-void TSharedDataRegistry::Register(std::uint32_t size, const TDigest& digest, TFileRecordPtr record) {
+void TSharedDataRegistry::Register(std::uint32_t size, const TDigest& digest,
+                                   TFileRecordPtr record) {
   fEntries.try_emplace(TKey{size, digest}, TPackedDataInfo{size, digest, record});
 }
 

@@ -9,8 +9,12 @@
 namespace vesk {
 namespace {
 
-[[noreturn]] void ThrowReadError() { throw EBSArchiveError("Stream read error"); }
-[[noreturn]] void ThrowWriteError() { throw EBSArchiveError("Stream write error"); }
+[[noreturn]] void ThrowReadError() {
+  throw EBSArchiveError("Stream read error");
+}
+[[noreturn]] void ThrowWriteError() {
+  throw EBSArchiveError("Stream write error");
+}
 
 std::string ToDiskText(std::string_view text) {
   auto ansi = platform::TryToAnsi(text);
@@ -136,17 +140,39 @@ void TBaseCachedFileStream::WriteLE(T value) {
   WriteBuffer(bytes, sizeof(T));
 }
 
-std::uint8_t TBaseCachedFileStream::ReadByte() { return ReadLE<std::uint8_t>(); }
-std::uint16_t TBaseCachedFileStream::ReadWord() { return ReadLE<std::uint16_t>(); }
-std::uint32_t TBaseCachedFileStream::ReadCardinal() { return ReadLE<std::uint32_t>(); }
-std::int64_t TBaseCachedFileStream::ReadInt64() { return ReadLE<std::int64_t>(); }
-std::uint64_t TBaseCachedFileStream::ReadUInt64() { return ReadLE<std::uint64_t>(); }
-void TBaseCachedFileStream::WriteByte(std::uint8_t value) { WriteLE(value); }
-void TBaseCachedFileStream::WriteWord(std::uint16_t value) { WriteLE(value); }
-void TBaseCachedFileStream::WriteSmallInt(std::int16_t value) { WriteLE(value); }
-void TBaseCachedFileStream::WriteCardinal(std::uint32_t value) { WriteLE(value); }
-void TBaseCachedFileStream::WriteInt64(std::int64_t value) { WriteLE(value); }
-void TBaseCachedFileStream::WriteUInt64(std::uint64_t value) { WriteLE(value); }
+std::uint8_t TBaseCachedFileStream::ReadByte() {
+  return ReadLE<std::uint8_t>();
+}
+std::uint16_t TBaseCachedFileStream::ReadWord() {
+  return ReadLE<std::uint16_t>();
+}
+std::uint32_t TBaseCachedFileStream::ReadCardinal() {
+  return ReadLE<std::uint32_t>();
+}
+std::int64_t TBaseCachedFileStream::ReadInt64() {
+  return ReadLE<std::int64_t>();
+}
+std::uint64_t TBaseCachedFileStream::ReadUInt64() {
+  return ReadLE<std::uint64_t>();
+}
+void TBaseCachedFileStream::WriteByte(std::uint8_t value) {
+  WriteLE(value);
+}
+void TBaseCachedFileStream::WriteWord(std::uint16_t value) {
+  WriteLE(value);
+}
+void TBaseCachedFileStream::WriteSmallInt(std::int16_t value) {
+  WriteLE(value);
+}
+void TBaseCachedFileStream::WriteCardinal(std::uint32_t value) {
+  WriteLE(value);
+}
+void TBaseCachedFileStream::WriteInt64(std::int64_t value) {
+  WriteLE(value);
+}
+void TBaseCachedFileStream::WriteUInt64(std::uint64_t value) {
+  WriteLE(value);
+}
 
 std::string TBaseCachedFileStream::ReadStringLen(bool Term) {
   std::string bytes(ReadByte(), '\0');

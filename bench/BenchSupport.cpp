@@ -14,15 +14,16 @@ double PeakRssMiB() {
 }
 
 std::vector<std::uint8_t> MakeTextLike(std::size_t size, std::uint32_t seed) {
-  static const char* const kWords[] = {"iron ",   "sword ",  "dragon ", "0.25 ",  "\r\n",
-                                       "mead ",   "bucket ", "skyrim ", "1024 ", "whiterun ",
-                                       "armor ", "potion ", "12.5 ",   "\t",     "vesk "};
+  static const char* const kWords[] = {"iron ",  "sword ",  "dragon ", "0.25 ", "\r\n",
+                                       "mead ",  "bucket ", "skyrim ", "1024 ", "whiterun ",
+                                       "armor ", "potion ", "12.5 ",   "\t",    "vesk "};
   std::mt19937 rng(seed);
   std::vector<std::uint8_t> out;
   out.reserve(size);
   while (out.size() < size) {
     const char* word = kWords[rng() % std::size(kWords)];
-    for (const char* c = word; *c && out.size() < size; ++c) out.push_back(static_cast<std::uint8_t>(*c));
+    for (const char* c = word; *c && out.size() < size; ++c)
+      out.push_back(static_cast<std::uint8_t>(*c));
     if (rng() % 8 == 0) out.push_back(static_cast<std::uint8_t>(rng()));  // some entropy
   }
   return out;
@@ -31,7 +32,8 @@ std::vector<std::uint8_t> MakeTextLike(std::size_t size, std::uint32_t seed) {
 std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint64_t totalBytes) {
   std::mt19937 rng(1234);
   std::vector<std::string> names;
-  const std::filesystem::path marker = root.parent_path() / (root.filename().string() + ".complete");
+  const std::filesystem::path marker =
+      root.parent_path() / (root.filename().string() + ".complete");
   const bool reuse = std::filesystem::exists(marker);
   std::uint64_t written = 0;
   for (int i = 0; written < totalBytes; ++i) {
@@ -44,7 +46,9 @@ std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint
     const auto path = root / name;
     std::filesystem::create_directories(path.parent_path());
     const auto data = MakeTextLike(size, static_cast<std::uint32_t>(i));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
   }
   if (!reuse) std::ofstream(marker) << "ok";
   return names;

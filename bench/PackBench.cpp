@@ -19,7 +19,8 @@ std::vector<std::string> LargeList(std::size_t count) {
   std::vector<std::string> names;
   names.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    names.push_back("meshes\\set" + std::to_string(i % 1000) + "\\part" + std::to_string(i) + ".nif");
+    names.push_back("meshes\\set" + std::to_string(i % 1000) + "\\part" + std::to_string(i) +
+                    ".nif");
   return names;
 }
 
@@ -48,7 +49,8 @@ double TimeCat(const fs::path& corpus, const fs::path& output) {
   return watch.Seconds();
 }
 
-double TimePack(const fs::path& corpus, const std::vector<std::string>& files, const fs::path& output) {
+double TimePack(const fs::path& corpus, const std::vector<std::string>& files,
+                const fs::path& output) {
   std::vector<std::string> names;
   for (std::string name : files) {
     std::replace(name.begin(), name.end(), '/', '\\');
@@ -70,7 +72,8 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vesk-pack-bench";
+  const fs::path work =
+      argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vesk-pack-bench";
   const std::uint64_t corpusBytes = (argc > 2 ? std::stoull(argv[2]) : 300) * 1'000'000ull;
   fs::create_directories(work);
   const fs::path corpus = work / "corpus";
@@ -79,7 +82,8 @@ int main(int argc, char** argv) {
   std::uintmax_t total = 0;
   for (const auto& f : files) total += fs::file_size(corpus / f);
 
-  std::printf("Packing %zu files, %.1f MB, uncompressed BSA v104 (warm cache):\n", files.size(), total / 1e6);
+  std::printf("Packing %zu files, %.1f MB, uncompressed BSA v104 (warm cache):\n", files.size(),
+              total / 1e6);
   TimeCat(corpus, work / "warm.bin");  // warms the page cache for both
   std::vector<double> cats, packs;
   for (int round = 0; round < 5; ++round) {
@@ -87,10 +91,10 @@ int main(int argc, char** argv) {
     packs.push_back(TimePack(corpus, files, work / "pack.bsa"));
   }
   const double cat = Median(cats), pack = Median(packs);
-  std::printf("  median of 5: cat %.3f s (%.0f MB/s), pack %.3f s (%.0f MB/s), pack/cat %.2fx\n", cat,
-              total / 1e6 / cat, pack, total / 1e6 / pack, pack / cat);
-  std::printf("  peak RSS after packing: %.1f MiB (largest file %.1f MB)\n", vesk::bench::PeakRssMiB(),
-              [&] {
+  std::printf("  median of 5: cat %.3f s (%.0f MB/s), pack %.3f s (%.0f MB/s), pack/cat %.2fx\n",
+              cat, total / 1e6 / cat, pack, total / 1e6 / pack, pack / cat);
+  std::printf("  peak RSS after packing: %.1f MiB (largest file %.1f MB)\n",
+              vesk::bench::PeakRssMiB(), [&] {
                 std::uintmax_t largest = 0;
                 for (const auto& f : files) largest = std::max(largest, fs::file_size(corpus / f));
                 return largest / 1e6;

@@ -23,7 +23,8 @@ void TReadBuffer::Trim() {
   fCapacity = 0;
 }
 
-std::span<const std::uint8_t> ReadWholeFile(const std::filesystem::path& path, TReadBuffer& buffer) {
+std::span<const std::uint8_t> ReadWholeFile(const std::filesystem::path& path,
+                                            TReadBuffer& buffer) {
   TFileHandle file(path, TFileMode::fmOpenReadShared);
   const std::span<std::uint8_t> data = buffer.Resize(static_cast<std::size_t>(file.Size()));
   return data.first(file.Read(data.data(), data.size()));

@@ -18,8 +18,8 @@ namespace {
 }  // namespace
 
 TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fPath(path) {
-  const int flags = mode == TFileMode::fmCreate ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
-                                                : O_RDONLY | O_CLOEXEC;
+  const int flags =
+      mode == TFileMode::fmCreate ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
   // The create mode also reads back (tables are patched after the data is written).
   fHandle = ::open(path.c_str(), mode == TFileMode::fmCreate ? (flags & ~O_WRONLY) | O_RDWR : flags,
                    0666);
@@ -32,7 +32,9 @@ TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fP
   }
 }
 
-TFileHandle::~TFileHandle() { Close(); }
+TFileHandle::~TFileHandle() {
+  Close();
+}
 
 std::size_t TFileHandle::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<char*>(buffer);

@@ -57,7 +57,8 @@ TEST(CodecsTest, LZ4FrameHeaderEndMarkAndChecksum) {
     Bytes packed;
     CompressLZ4(input, packed);
     ASSERT_GE(packed.size(), 15u);
-    EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 6), (Bytes{0x04, 0x22, 0x4D, 0x18, 0x64, 0x70}));
+    EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 6),
+              (Bytes{0x04, 0x22, 0x4D, 0x18, 0x64, 0x70}));
     EXPECT_EQ(test::ReadU32(packed, packed.size() - 8), 0u);  // end mark
     EXPECT_EQ(test::ReadU32(packed, packed.size() - 4), test::XXH32(input));
     EXPECT_EQ(test::LZ4FrameDecode(packed, input.size()), input);

@@ -22,10 +22,14 @@ struct TES4Case {
 
 TEST(HashesTest, HashTES4Examples) {
   const TES4Case cases[] = {
-      {"meshes", "", 0x322F3A9A, 0x6D066573}, {"bucket", ".nif", 0xCCCD74BA, 0x6206E574},
-      {"sky", ".dds", 0x8DDBA9C5, 0x7303EBF9},  {"a", ".kf", 0x1711E3E9, 0x610100E1},
-      {"ab", "", 0, 0x61020062},                {"hello", ".wav", 0x9798E8E5, 0xE8056C6F},
-      {"BUCKET", ".NIF", 0xCCCD74BA, 0x6206E574}, {"", ".nif", 0, 0},
+      {"meshes", "", 0x322F3A9A, 0x6D066573},
+      {"bucket", ".nif", 0xCCCD74BA, 0x6206E574},
+      {"sky", ".dds", 0x8DDBA9C5, 0x7303EBF9},
+      {"a", ".kf", 0x1711E3E9, 0x610100E1},
+      {"ab", "", 0, 0x61020062},
+      {"hello", ".wav", 0x9798E8E5, 0xE8056C6F},
+      {"BUCKET", ".NIF", 0xCCCD74BA, 0x6206E574},
+      {"", ".nif", 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + c.ext);

@@ -28,7 +28,8 @@ TEST_F(StreamTest, StringFormsOnDisk) {
   EXPECT_EQ(Written([](auto& s) { s.WriteStringLen("abc", false); }), (Bytes{3, 'a', 'b', 'c'}));
   EXPECT_EQ(Written([](auto& s) { s.WriteStringLen16("abc"); }), (Bytes{3, 0, 'a', 'b', 'c'}));
   EXPECT_EQ(Written([](auto& s) { s.WriteStringTerm("abc"); }), (Bytes{'a', 'b', 'c', 0}));
-  EXPECT_EQ(Written([](auto& s) { s.WriteStringTerm("caf\xC3\xA9"); }), (Bytes{'c', 'a', 'f', 0xE9, 0}));
+  EXPECT_EQ(Written([](auto& s) { s.WriteStringTerm("caf\xC3\xA9"); }),
+            (Bytes{'c', 'a', 'f', 0xE9, 0}));
 }
 
 TEST_F(StreamTest, IntegersAreLittleEndian) {
@@ -81,8 +82,9 @@ TEST_F(StreamTest, OpeningAMissingFileNamesThePath) {
     TBaseCachedFileStream stream(Path("missing.bin"), TFileMode::fmOpenRead);
     FAIL();
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + Path("missing.bin").string() + "\""),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(e.what()).find("Cannot open file \"" + Path("missing.bin").string() + "\""),
+        std::string::npos);
   }
 }
 

@@ -1,9 +1,9 @@
 #include "tests/support/TestSupport.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <random>
-
-#include <unistd.h>
 
 namespace vesk::test {
 
@@ -12,7 +12,8 @@ void TempDirTest::SetUp() {
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  fDir = std::filesystem::temp_directory_path() / ("vesk-test-" + std::to_string(::getpid()) + "-" + name);
+  fDir = std::filesystem::temp_directory_path() /
+         ("vesk-test-" + std::to_string(::getpid()) + "-" + name);
   std::filesystem::remove_all(fDir);
   std::filesystem::create_directories(fDir);
 }
@@ -33,13 +34,15 @@ void WriteFileBytes(const std::filesystem::path& path, const Bytes& data) {
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
 Bytes MakeBytes(std::size_t size, std::uint32_t seed, bool textLike) {
   std::mt19937 rng(seed);
   Bytes out(size);
   static constexpr std::string_view kWords[] = {"mesh ", "texture ", "bucket ", "sword ",
-                                                "\r\n", "0.5 ", "iron ", "skyrim "};
+                                                "\r\n",  "0.5 ",     "iron ",   "skyrim "};
   std::size_t i = 0;
   while (i < size) {
     if (textLike) {
