@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -52,6 +53,20 @@ std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint
   }
   if (!reuse) std::ofstream(marker) << "ok";
   return names;
+}
+
+TCorpus CorpusFromArguments(int argc, char** argv, const std::string& defaultWorkName) {
+  TCorpus corpus;
+  corpus.Work = argc > 1 ? std::filesystem::path(argv[1])
+                         : std::filesystem::temp_directory_path() / defaultWorkName;
+  const std::uint64_t bytes = (argc > 2 ? std::stoull(argv[2]) : 300) * 1'000'000ull;
+  std::filesystem::create_directories(corpus.Work);
+  corpus.Root = corpus.Work / "corpus";
+  std::printf("Corpus of %.0f MB in %s\n", static_cast<double>(bytes) / 1e6, corpus.Root.c_str());
+  corpus.Files = MakeCorpus(corpus.Root, bytes);
+  for (const auto& file : corpus.Files)
+    corpus.TotalBytes += std::filesystem::file_size(corpus.Root / file);
+  return corpus;
 }
 
 }  // namespace vesk::bench

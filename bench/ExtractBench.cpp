@@ -120,14 +120,8 @@ void BenchList(const fs::path& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work =
-      argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vesk-extract-bench";
-  const std::uint64_t corpusBytes = (argc > 2 ? std::stoull(argv[2]) : 300) * 1'000'000ull;
-  fs::create_directories(work);
-  const fs::path corpus = work / "corpus";
-  const auto files = vesk::bench::MakeCorpus(corpus, corpusBytes);
-  std::uintmax_t total = 0;
-  for (const auto& f : files) total += fs::file_size(corpus / f);
+  const auto [work, corpus, files, total] =
+      vesk::bench::CorpusFromArguments(argc, argv, "vesk-extract-bench");
 
   PackCorpus(corpus, files, work / "zlib.bsa", baFO3);
   BenchExtract(work, work / "zlib.bsa", total, "BSA 104, zlib");

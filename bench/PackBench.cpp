@@ -72,15 +72,8 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work =
-      argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vesk-pack-bench";
-  const std::uint64_t corpusBytes = (argc > 2 ? std::stoull(argv[2]) : 300) * 1'000'000ull;
-  fs::create_directories(work);
-  const fs::path corpus = work / "corpus";
-  std::printf("Generating corpus (%.0f MB) in %s\n", corpusBytes / 1e6, corpus.c_str());
-  const auto files = vesk::bench::MakeCorpus(corpus, corpusBytes);
-  std::uintmax_t total = 0;
-  for (const auto& f : files) total += fs::file_size(corpus / f);
+  const auto [work, corpus, files, total] =
+      vesk::bench::CorpusFromArguments(argc, argv, "vesk-pack-bench");
 
   std::printf("Packing %zu files, %.1f MB, uncompressed BSA v104 (warm cache):\n", files.size(),
               total / 1e6);
