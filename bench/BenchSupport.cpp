@@ -55,8 +55,8 @@ std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint
   return names;
 }
 
-TCorpus CorpusFromArguments(int argc, char** argv, const std::string& defaultWorkName) {
-  TCorpus corpus;
+TBenchCorpus CorpusFromArguments(int argc, char** argv, const std::string& defaultWorkName) {
+  TBenchCorpus corpus;
   corpus.Work = argc > 1 ? std::filesystem::path(argv[1])
                          : std::filesystem::temp_directory_path() / defaultWorkName;
   const std::uint64_t bytes = (argc > 2 ? std::stoull(argv[2]) : 300) * 1'000'000ull;

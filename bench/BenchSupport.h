@@ -27,13 +27,13 @@ double PeakRssMiB();
 std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint64_t totalBytes);
 
 // The working folder and corpus a benchmark program runs on: `<program> [work folder] [corpus MB]`.
-struct TCorpus {
+struct TBenchCorpus {
   std::filesystem::path Work;
   std::filesystem::path Root;
   std::vector<std::string> Files;  // relative, "/" separators
   std::uint64_t TotalBytes = 0;
 };
-TCorpus CorpusFromArguments(int argc, char** argv, const std::string& defaultWorkName);
+TBenchCorpus CorpusFromArguments(int argc, char** argv, const std::string& defaultWorkName);
 
 // Contents of corpus files: words and numbers in a seeded sequence.
 std::vector<std::uint8_t> MakeTextLike(std::size_t size, std::uint32_t seed);
