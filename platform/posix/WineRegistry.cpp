@@ -153,7 +153,7 @@ std::optional<std::uint32_t> ReadTypedPrefix(std::string_view data, std::string_
   return type;
 }
 
-// A hex list holds UTF-16LE text ending in its terminator when its type is a string type.
+// A hex list holds UTF-16LE text (with its terminator) when its type is a string type.
 std::string HexListToText(std::string_view hex) {
   std::string bytes;
   for (std::size_t pos = 0; pos < hex.size();) {
@@ -166,7 +166,6 @@ std::string HexListToText(std::string_view hex) {
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
     units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
-  if (!units.empty() && units.back() == u'\0') units.pop_back();
   return Utf16ToUtf8(units);
 }
 
@@ -180,9 +179,12 @@ std::string CollectHexList(std::string_view first, TLines& lines) {
   return hex;
 }
 
+// Windows reads a string only up to its first NUL: installers often store the terminator inside
+// the data, or count it twice in the size.
 TRegistryValue TextValue(std::uint32_t type, std::string text) {
-  return {IsTextType(type) ? TRegistryStatus::rsText : TRegistryStatus::rsNotText,
-          IsTextType(type) ? std::move(text) : std::string(), type};
+  if (!IsTextType(type)) return {TRegistryStatus::rsNotText, "", type};
+  text.resize(std::min(text.find('\0'), text.size()));
+  return {TRegistryStatus::rsText, std::move(text), type};
 }
 
 TRegistryValue QuotedText(std::uint32_t type, std::string_view afterQuote) {

@@ -66,10 +66,10 @@ TEST_F(BethesdaGameTest, FindsTheInstallationThroughTheRegistry) {
        "",
        "Registry value \"Installed Path\" of key \\SOFTWARE\\WOW6432Node\\Bethesda "
        "Softworks\\Skyrim\\ is not text but REG_DWORD"},
-      {"path with a character not allowed",
-       {{kRedirectedPublisherKey, {path + "\"C:\\\\Games\\\\Bad\\0Name\""}}},
-       "",
-       "not allowed (\\x00)"},
+      {"value holding its terminating NUL",
+       {{kRedirectedPublisherKey, {path + "\"C:\\\\Games\\\\Wow\\0\""}}},
+       "Games/Wow",
+       ""},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
