@@ -8,6 +8,7 @@ namespace vesk::games {
 namespace {
 
 using platform::JoinPath;
+using platform::MatchPathCase;
 using platform::TRegistryStatus;
 
 struct TRegistryKeys {
@@ -55,14 +56,14 @@ void TBethesdaGame::Initialize() {
   RegKeyName += "\\";
   ReadInstallPath();
   RootFolderPath = DataFolderPath;
-  DataFolderPath = JoinPath(DataFolderPath, DataFolderName);
+  DataFolderPath = MatchPathCase(JoinPath(DataFolderPath, DataFolderName));
   DataFileName += ".esm";
-  DataFilePath = JoinPath(DataFolderPath, DataFileName);
+  DataFilePath = MatchPathCase(JoinPath(DataFolderPath, DataFileName));
   isValidPath = platform::FileExists(DataFilePath);
   ConfigFileName += ".ini";
-  ConfigFolderName = JoinPath(ConfigPath, ConfigFolderName);
-  ConfigPath = JoinPath(ConfigFolderName, ConfigFileName);
-  AppDataPath = JoinPath(AppDataPath, AppDataName);
+  ConfigFolderName = MatchPathCase(JoinPath(ConfigPath, ConfigFolderName));
+  ConfigPath = MatchPathCase(JoinPath(ConfigFolderName, ConfigFileName));
+  AppDataPath = MatchPathCase(JoinPath(AppDataPath, AppDataName));
 }
 
 // The redirected key first, then the plain one; when neither exists DataFolderPath is left as it

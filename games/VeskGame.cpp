@@ -58,8 +58,8 @@ void TVeskGame::ReInit() {
   isValidPath = false;
   DetectionError.clear();
   try {
-    DataFolderPath = platform::JoinPath(DataFolderPath, DataFolderName);
-    DataFilePath = platform::JoinPath(DataFolderPath, DataFileName);
+    DataFolderPath = platform::MatchPathCase(platform::JoinPath(DataFolderPath, DataFolderName));
+    DataFilePath = platform::MatchPathCase(platform::JoinPath(DataFolderPath, DataFileName));
   } catch (const platform::EPathError& e) {
     DetectionError = e.what();
     return;

@@ -248,7 +248,7 @@ std::string TWineRegistry::ToNativePath(std::string_view windowsPath) const {
       FromFsPath(DriveFolder(static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])))));
   if (rest.empty()) return root;
   if (!root.ends_with('/')) root += '/';
-  return root.append(rest);
+  return MatchPathCase(root.append(rest));
 }
 
 std::filesystem::path TWineRegistry::DriveFolder(char drive) const {

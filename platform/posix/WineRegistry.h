@@ -15,7 +15,8 @@ class TWineRegistry final : public IRegistry {
   TRegistryValue ReadText(std::string_view keyPath, std::string_view valueName) const override;
 
   // "X:\a\b" becomes the target of the prefix's dosdevices/x: link followed by "/a/b" (drive_c
-  // stands in for an unlinked C:); any other path only gets "/" separators.
+  // stands in for an unlinked C:), spelt as the disk spells it, since Wine ignores case; any other
+  // path only gets "/" separators.
   std::string ToNativePath(std::string_view windowsPath) const override;
 
  private:

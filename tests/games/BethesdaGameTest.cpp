@@ -96,6 +96,24 @@ TEST_F(BethesdaGameTest, FindsTheInstallationThroughTheRegistry) {
   }
 }
 
+// Wine, like Windows, ignores the letter case of the registry's path and of the game's own names;
+// the disk of a prefix keeps whatever case the installer or the game used.
+TEST_F(BethesdaGameTest, FindsTheInstallationWhateverTheLetterCase) {
+  test::WriteFileBytes(Prefix().DriveC() / "Games" / "Skyrim" / "data" / "skyrim.esm",
+                       test::ToBytes("TES4"));
+  std::filesystem::create_directories(std::filesystem::path(Documents()) / "my games" / "skyrim");
+  std::filesystem::create_directories(std::filesystem::path(LocalAppData()) / "SKYRIM");
+  Prefix().AddKey(std::string(kRedirectedPublisherKey) + "Skyrim",
+                  {StringValue("Installed Path", "c:\\games\\skyrim\\")});
+  const TBethesdaGame game("TES5", "Skyrim", true, Environment());
+  EXPECT_EQ(game.RootFolderPath, DriveC("Games/Skyrim/"));
+  EXPECT_EQ(game.DataFolderPath, DriveC("Games/Skyrim/data"));
+  EXPECT_EQ(game.DataFilePath, DriveC("Games/Skyrim/data/skyrim.esm"));
+  EXPECT_TRUE(game.isValidPath);
+  EXPECT_EQ(game.ConfigPath, Documents() + "/my games/skyrim/Skyrim.ini");
+  EXPECT_EQ(game.AppDataPath, LocalAppData() + "/SKYRIM");
+}
+
 TEST_F(BethesdaGameTest, CreateFillsNamesAndUserFoldersAndInitializeDerivesOnce) {
   TBethesdaGame game("SSE", "Skyrim Special Edition", false, Environment());
   for (const std::string* field : {&game.ConfigFileName, &game.ConfigFolderName, &game.DataFileName,

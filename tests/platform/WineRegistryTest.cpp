@@ -121,6 +121,7 @@ TEST_F(WineRegistryTest, NoPrefixOrNoSystemRegMeansNoKeys) {
 
 TEST_F(WineRegistryTest, MapsWindowsPathsToThePrefixDrives) {
   const TWinePrefix& prefix = Prefix();
+  std::filesystem::create_directories(prefix.Root() / "drive_c" / "Games" / "Fallout 4");
   std::filesystem::create_directory_symlink("/", prefix.Root() / "dosdevices" / "z:");
   const TWineRegistry registry(prefix.Root());
   const std::string driveC = prefix.DriveC().string();
@@ -128,6 +129,8 @@ TEST_F(WineRegistryTest, MapsWindowsPathsToThePrefixDrives) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"C:\\Games\\Skyrim", driveC + "/Games/Skyrim"},
       {"c:\\Games\\Skyrim\\", driveC + "/Games/Skyrim/"},
+      {"c:\\games\\fallout 4\\", driveC + "/Games/Fallout 4/"},
+      {"C:\\GAMES\\Fallout 4\\data", driveC + "/Games/Fallout 4/data"},
       {"C:", driveC},
       {"Z:\\home\\player\\Games", "/home/player/Games"},
       {"D:\\Steam", unlinkedD + "/Steam"},
