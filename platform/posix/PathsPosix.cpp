@@ -1,19 +1,12 @@
 #include <algorithm>
-#include <cctype>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
 namespace {
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool Exists(const std::string& path) {
   std::error_code ignored;
@@ -27,7 +20,8 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(ToFsPath(folder.empty() ? "/" : folder), error)) {
     const std::string entryName = FromFsPath(entry.path().filename());
-    if (EqualIgnoringCase(entryName, name) && (!found || entryName < *found)) found = entryName;
+    if (EqualIgnoringAsciiCase(entryName, name) && (!found || entryName < *found))
+      found = entryName;
   }
   return found;
 }

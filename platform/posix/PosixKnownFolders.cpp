@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/posix/WineRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +71,18 @@ std::string XdgDataHome(const TPosixEnvironment& environment) {
   return data.empty() ? UnderHome(environment, ".local/share") : data;
 }
 
+// What Windows programs inside the prefix are told, as user.reg records it; the user's name there
+// need not be the Linux one (Proton's is "steamuser").
+void TakeShellFolder(const TWineRegistry& userHive, std::string_view valueName,
+                     std::string& folder) {
+  constexpr std::string_view kShellFolders =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const TRegistryValue value = userHive.ReadText(kShellFolders, valueName);
+  if (value.Status != TRegistryStatus::rsText) return;
+  const std::string path = userHive.ToNativePath(value.Text);
+  if (IsRootedPath(path) && !FindInvalidPathChar(path)) folder = path;
+}
+
 }  // namespace
 
 TPosixKnownFolders::TPosixKnownFolders(const TPosixEnvironment& environment) {
@@ -80,6 +93,9 @@ TPosixKnownFolders::TPosixKnownFolders(const TPosixEnvironment& environment) {
     fDocuments = XdgDocuments(environment);
     fLocalAppData = XdgDataHome(environment);
   }
+  const TWineRegistry userHive(environment.WinePrefixPath(), "user.reg");
+  TakeShellFolder(userHive, "Personal", fDocuments);
+  TakeShellFolder(userHive, "Local AppData", fLocalAppData);
 }
 
 const IKnownFolders& SystemKnownFolders() {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/Unicode.h"
 #include "platform/posix/PosixEnvironment.h"
@@ -28,9 +29,7 @@ bool IsTextType(std::uint32_t type) {
 
 // Wine compares key and value names without regard to case.
 std::string Fold(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return LowerAscii(text);
 }
 
 class TLines {
@@ -212,14 +211,15 @@ std::string ReadFileText(const std::filesystem::path& path) {
 
 }  // namespace
 
-TWineRegistry::TWineRegistry(std::filesystem::path prefix) : fPrefix(std::move(prefix)) {
-  if (!fPrefix.empty()) fSystemReg = ReadFileText(fPrefix / "system.reg");
+TWineRegistry::TWineRegistry(std::filesystem::path prefix, std::string_view hiveFile)
+    : fPrefix(std::move(prefix)) {
+  if (!fPrefix.empty()) fHive = ReadFileText(fPrefix / hiveFile);
 }
 
 TRegistryValue TWineRegistry::ReadText(std::string_view keyPath, std::string_view valueName) const {
   const std::string wantedKey = Fold(TrimKeyPath(keyPath));
   const std::string wantedValue = Fold(valueName);
-  TLines lines(fSystemReg);
+  TLines lines(fHive);
   std::string_view line;
   bool inKey = false;
   while (lines.Next(line)) {

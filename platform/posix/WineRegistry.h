@@ -1,5 +1,6 @@
 #pragma once
-// The local-machine hive as Wine keeps it: the text file system.reg at the top of a prefix.
+// A registry hive as Wine keeps it, a text file at the top of a prefix: system.reg for the
+// local-machine hive, user.reg for the current user's.
 #include <filesystem>
 #include <string>
 
@@ -9,8 +10,8 @@ namespace vesk::platform {
 
 class TWineRegistry final : public IRegistry {
  public:
-  // Reads <prefix>/system.reg once; an empty prefix, or one without that file, has no keys.
-  explicit TWineRegistry(std::filesystem::path prefix);
+  // Reads <prefix>/<hiveFile> once; an empty prefix, or one without that file, has no keys.
+  explicit TWineRegistry(std::filesystem::path prefix, std::string_view hiveFile = "system.reg");
 
   TRegistryValue ReadText(std::string_view keyPath, std::string_view valueName) const override;
 
@@ -23,7 +24,7 @@ class TWineRegistry final : public IRegistry {
   std::filesystem::path DriveFolder(char drive) const;
 
   std::filesystem::path fPrefix;
-  std::string fSystemReg;
+  std::string fHive;
 };
 
 }  // namespace vesk::platform
