@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "games/GameLocator.h"
 #include "platform/Paths.h"
 
 namespace vesk::games {
@@ -32,7 +33,8 @@ std::string KeyPath(std::string_view parent, const std::string& name) {
 }  // namespace
 
 TGameEnvironment TGameEnvironment::System() {
-  return {&platform::SystemRegistry(), &platform::SystemKnownFolders()};
+  return {&platform::SystemRegistry(), &platform::SystemKnownFolders(), "", "",
+          SystemGameLocator()};
 }
 
 TBethesdaGame::TBethesdaGame(std::string shortName, std::string name, bool autoInit,
@@ -55,15 +57,23 @@ void TBethesdaGame::SetAllNames(const std::string& name) {
 void TBethesdaGame::Initialize() {
   RegKeyName += "\\";
   ReadInstallPath();
-  RootFolderPath = DataFolderPath;
-  DataFolderPath = MatchPathCase(JoinPath(DataFolderPath, DataFolderName));
   DataFileName += ".esm";
-  DataFilePath = MatchPathCase(JoinPath(DataFolderPath, DataFileName));
-  isValidPath = platform::FileExists(DataFilePath);
+  DeriveFromRoot();
+  if (!isValidPath && !fEnvironment.DefaultRoot.empty()) {
+    DataFolderPath = fEnvironment.DefaultRoot;
+    DeriveFromRoot();
+  }
   ConfigFileName += ".ini";
   ConfigFolderName = MatchPathCase(JoinPath(ConfigPath, ConfigFolderName));
   ConfigPath = MatchPathCase(JoinPath(ConfigFolderName, ConfigFileName));
   AppDataPath = MatchPathCase(JoinPath(AppDataPath, AppDataName));
+}
+
+void TBethesdaGame::DeriveFromRoot() {
+  RootFolderPath = DataFolderPath;
+  DataFolderPath = MatchPathCase(JoinPath(DataFolderPath, DataFolderName));
+  DataFilePath = MatchPathCase(JoinPath(DataFolderPath, DataFileName));
+  isValidPath = platform::FileExists(DataFilePath);
 }
 
 // The redirected key first, then the plain one; when neither exists DataFolderPath is left as it
