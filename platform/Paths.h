@@ -44,6 +44,8 @@ std::string MatchPathCase(std::string_view path);
 
 // A regular file exists there (symbolic links followed).
 bool FileExists(std::string_view path);
+// A folder exists there (symbolic links followed).
+bool FolderExists(const std::filesystem::path& path);
 
 std::filesystem::path ToFsPath(std::string_view utf8);
 std::string FromFsPath(const std::filesystem::path& path);

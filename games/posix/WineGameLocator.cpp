@@ -5,16 +5,9 @@
 namespace fs = std::filesystem;
 
 namespace vesk::games {
-namespace {
 
+using platform::FolderExists;
 using platform::FromFsPath;
-
-bool IsFolder(const fs::path& path) {
-  std::error_code ignored;
-  return fs::is_directory(path, ignored);
-}
-
-}  // namespace
 
 TWineGameLocator::TWineGameLocator(platform::TPosixEnvironment environment,
                                    const std::vector<fs::path>& steamRoots)
@@ -44,7 +37,7 @@ TGameLookup TWineGameLocator::Lookup(std::uint32_t steamAppId) const {
       place.Environment.Description = "Steam library " + FromFsPath(app.App->Library) +
                                       ", Proton prefix " + FromFsPath(app.App->ProtonPrefix);
       // Proton makes the prefix when the game first starts; until then its folders are a guess.
-      if (!IsFolder(app.App->ProtonPrefix))
+      if (!FolderExists(app.App->ProtonPrefix))
         place.Environment.Description += " (not created yet: start the game once)";
       lookup.Places.push_back(std::move(place));
     }

@@ -12,18 +12,13 @@ namespace fs = std::filesystem;
 namespace vesk::platform {
 namespace {
 
-bool IsFolder(const fs::path& path) {
-  std::error_code ignored;
-  return fs::is_directory(path, ignored);
-}
-
 // The prefix's user folder: $USER's when it exists, otherwise the only one besides Public (Proton
 // prefixes, for one, have a single "steamuser").
 std::optional<fs::path> WineUserFolder(const TPosixEnvironment& environment) {
   const fs::path prefix = environment.WinePrefixPath();
   if (prefix.empty()) return std::nullopt;
   const fs::path users = prefix / "drive_c" / "users";
-  if (!environment.User.empty() && IsFolder(users / ToFsPath(environment.User)))
+  if (!environment.User.empty() && FolderExists(users / ToFsPath(environment.User)))
     return users / ToFsPath(environment.User);
 
   std::vector<fs::path> candidates;

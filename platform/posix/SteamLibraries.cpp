@@ -11,11 +11,6 @@ namespace fs = std::filesystem;
 namespace vesk::platform {
 namespace {
 
-bool IsFolder(const fs::path& path) {
-  std::error_code ignored;
-  return fs::is_directory(path, ignored);
-}
-
 const TValveKeyValue* FindTopLevel(const std::vector<TValveKeyValue>& pairs, std::string_view key) {
   const auto found = std::find_if(pairs.begin(), pairs.end(), [&](const TValveKeyValue& pair) {
     return pair.isBlock && EqualIgnoringAsciiCase(pair.Key, key);
@@ -65,7 +60,7 @@ std::vector<fs::path> TSteamLibraries::DefaultRoots(const std::string& home) {
 
 TSteamLibraries::TSteamLibraries(const std::vector<fs::path>& roots) {
   for (const fs::path& root : roots) {
-    if (!IsFolder(root / "steamapps")) continue;
+    if (!FolderExists(root / "steamapps")) continue;
     AddLibrary(root);
     AddListedLibraries(root);
   }
@@ -74,7 +69,7 @@ TSteamLibraries::TSteamLibraries(const std::vector<fs::path>& roots) {
 void TSteamLibraries::AddLibrary(const fs::path& folder) {
   std::error_code error;
   const fs::path library = fs::canonical(folder, error);
-  if (error || !IsFolder(library / "steamapps")) return;
+  if (error || !FolderExists(library / "steamapps")) return;
   if (std::find(fLibraries.begin(), fLibraries.end(), library) == fLibraries.end())
     fLibraries.push_back(library);
 }
