@@ -26,7 +26,7 @@ class TBSArchive : private TArchiveState {
   // Writing: CreateArchive -> AddFile for every listed name -> Save.
   void CreateArchive(const std::string& aFileName, TBSArchiveType aType,
                      std::vector<std::string>& aFilesList);
-  // Adds a file from disk under its path relative to aRootDir.
+  // Adds a file from disk under RelativeArchiveName(aRootDir, aFileName).
   void AddFile(std::string_view aRootDir, std::string_view aFileName);
   void AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData);
   void Save();
