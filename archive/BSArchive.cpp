@@ -22,11 +22,11 @@ std::string UnknownVersionMessage(std::uint32_t version) {
   return std::string("Unknown archive version 0x") + hex;
 }
 
+}  // namespace
+
 std::filesystem::path WritingPathFor(const std::string& aFileName) {
   return platform::ToFsPath(aFileName + ".tmp");
 }
-
-}  // namespace
 
 TBSArchive::~TBSArchive() {
   Close();

@@ -16,6 +16,9 @@
 
 namespace vesk {
 
+// Where an archive is written until Save moves it to its own name.
+std::filesystem::path WritingPathFor(const std::string& aFileName);
+
 class TBSArchive : private TArchiveState {
  public:
   TBSArchive() = default;

@@ -15,7 +15,8 @@ bool EndsWithSeparator(std::string_view path) {
 
 std::string RelativeArchiveName(std::string_view aRootDir, std::string_view aFileName) {
   // A one-character root is a folder name such as "." unless it is the separator itself.
-  const std::size_t cut = aRootDir.size() + (aRootDir.empty() || EndsWithSeparator(aRootDir) ? 0 : 1);
+  const std::size_t cut =
+      aRootDir.size() + (aRootDir.empty() || EndsWithSeparator(aRootDir) ? 0 : 1);
   std::string name(aFileName.substr(std::min(cut, aFileName.size())));
   // Names inside archives always use "\", so an archive packed on Linux is the one Windows packs.
   if constexpr (platform::kPathSeparator != '\\')

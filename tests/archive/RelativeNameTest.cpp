@@ -1,7 +1,6 @@
-#include "archive/RelativeName.h"
-
 #include <gtest/gtest.h>
 
+#include "archive/RelativeName.h"
 
 namespace vesk {
 namespace {
