@@ -208,31 +208,19 @@ TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
 
 TEST_F(CliTest, BadInputFailsWithOneErrorLine) {
   test::WriteFileBytes(Path("garbage.bsa"), test::ToBytes("not an archive at all"));
-  struct Case {
-    std::vector<std::string> args;
-    std::string error;  // the whole of stderr
-  };
   test::WriteFileBytes(Path("three.bsa"), test::ToBytes("BSA"));
-  const Case cases[] = {
-      {{"info", P("garbage.bsa")},
-       "vesk-archive: error: " + P("garbage.bsa") + ": Unknown archive format\n"},
-      {{"list", P("garbage.bsa")},
-       "vesk-archive: error: " + P("garbage.bsa") + ": Unknown archive format\n"},
-      {{"extract", P("garbage.bsa"), P("out")},
-       "vesk-archive: error: " + P("garbage.bsa") + ": Unknown archive format\n"},
-      {{"list", P("three.bsa")},
-       "vesk-archive: error: " + P("three.bsa") + ": Stream read error\n"},
-      {{"info", P("three.bsa")},
-       "vesk-archive: error: " + P("three.bsa") + ": Stream read error\n"},
-      {{"extract", P("three.bsa"), P("out")},
-       "vesk-archive: error: " + P("three.bsa") + ": Stream read error\n"},
-  };
-  for (const Case& c : cases) {
-    const RunResult result = Run(c.args);
-    EXPECT_EQ(result.Code, 1) << c.args.front();
-    EXPECT_EQ(result.Err, c.error);
-    EXPECT_EQ(result.Out, "");
-  }
+  const std::pair<std::string, std::string> damaged[] = {
+      {P("garbage.bsa"), "Unknown archive format"}, {P("three.bsa"), "Stream read error"}};
+  for (const auto& [archive, message] : damaged)
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"info", archive},
+                                                 {"list", archive},
+                                                 {"extract", archive, P("out")}}) {
+      const RunResult result = Run(args);
+      EXPECT_EQ(result.Code, 1) << args.front();
+      EXPECT_EQ(result.Err,
+                "vesk-archive: error: " + archive + ": " + message + "\n");  // all of it
+      EXPECT_EQ(result.Out, "");
+    }
   const RunResult missing = Run({"list", P("missing.bsa")});
   EXPECT_EQ(missing.Code, 1);
   EXPECT_EQ(
