@@ -18,4 +18,9 @@ std::optional<std::string> ArchiveSizeWarning(const std::string& archivePath, TB
          " is larger than 2 GiB; the game may fail to load it.";
 }
 
+void PrintArchiveSizeWarning(std::ostream& out, const std::string& archivePath,
+                             TBSArchiveType type) {
+  if (const auto warning = ArchiveSizeWarning(archivePath, type)) out << *warning << '\n';
+}
+
 }  // namespace vesk::pipeline

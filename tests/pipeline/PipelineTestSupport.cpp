@@ -141,7 +141,7 @@ void PackingTest::Pack(games::TVeskGame& game, pipeline::TArchiveSettings settin
   pipeline::WaitForWorkers(state);
 }
 
-std::map<std::string, Bytes> PackingTest::FilesBelow(const std::filesystem::path& folder) {
+std::map<std::string, Bytes> FilesBelow(const std::filesystem::path& folder) {
   std::map<std::string, Bytes> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     if (entry.is_regular_file())

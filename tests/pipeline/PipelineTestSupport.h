@@ -74,6 +74,9 @@ std::string Unstamped(const std::string& line);
 
 namespace vesk::test {
 
+// Relative path (with "/") and bytes of every file below a folder.
+std::map<std::string, Bytes> FilesBelow(const std::filesystem::path& folder);
+
 // Games installed in a Wine prefix of the test, the test's folder as the working folder (the
 // output folder lies below it), a recording port and a manual clock.
 class PackingTest : public GameTest {
@@ -88,8 +91,6 @@ class PackingTest : public GameTest {
   // Runs the file list builder, then the packing run, each to its end, as the window does.
   void Scan(games::TVeskGame& game, std::vector<std::string> filter = {});
   void Pack(games::TVeskGame& game, pipeline::TArchiveSettings settings);
-  // Relative path (with "/") and bytes of every file below a folder.
-  static std::map<std::string, Bytes> FilesBelow(const std::filesystem::path& folder);
 
   TRecordingPort port;
   TManualClock clock;
