@@ -33,13 +33,14 @@ class TFolderWalker {
  private:
   void Visit(const fs::directory_entry& entry, const fs::path& realFolder,
              const std::string& prefix) {
+    // The kind comes with the folder's listing; only links cost a look at their target (and a
+    // dangling link is neither kind).
     std::error_code error;
     const bool link = entry.is_symlink(error);
-    const fs::file_status status = entry.status(error);  // a dangling link is neither kind
     const std::string name = platform::FromFsPath(entry.path().filename());
-    if (fs::is_regular_file(status)) {
+    if (entry.is_regular_file(error)) {
       fFiles.push_back(prefix + name);
-    } else if (fs::is_directory(status)) {
+    } else if (entry.is_directory(error)) {
       const fs::path real = link ? fs::canonical(entry.path(), error) : realFolder / name;
       if (link && (error || std::find(fOpen.begin(), fOpen.end(), real) != fOpen.end())) return;
       Walk(entry.path(), real, prefix + name + platform::kPathSeparator);
