@@ -47,8 +47,11 @@ fs::path MakeTree(const fs::path& root, std::size_t count) {
 
 }  // namespace
 
-// vesk_scan_bench [work folder] [files]
 int main(int argc, char** argv) {
+  bench::HandleOptions(argc, argv,
+                       "vesk_scan_bench [work folder] [files, default 100000]\n"
+                       "Scans a generated folder of small files through a port that counts its "
+                       "hand-overs.");
   const fs::path work =
       argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vesk-scan-bench";
   const std::size_t count = argc > 2 ? std::stoul(argv[2]) : 100'000;
