@@ -37,6 +37,21 @@ const TArchiveFormat* FormatForVersion(std::uint32_t aVersion) {
   return nullptr;
 }
 
+void TArchiveFormat::Plan(const TArchiveState&, TPreparedFile& file) const {
+  file.Pieces.assign(1, TAddPiece{file.Data, {}, false, {}});
+}
+
+void TArchiveFormat::Compress(const TArchiveState&, TPreparedFile&) const {}
+
+void PackPieces(TPreparedFile& file, std::size_t minSize,
+                void (*pack)(std::span<const std::uint8_t>, std::vector<std::uint8_t>&, int),
+                int level) {
+  for (TAddPiece& piece : file.Pieces) {
+    if (piece.Stored || piece.Packed || piece.Data.size() < minSize) continue;
+    pack(piece.Data, piece.Packed.emplace(), level);
+  }
+}
+
 void TArchiveFormat::Load(TArchiveState&) const {
   throw EBSArchiveError("Unknown archive format");
 }

@@ -92,26 +92,45 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
   }
 }
 
-void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) {
-  RequireWriting();
+std::string RelativeArchiveName(std::string_view aRootDir, std::string_view aFileName) {
   std::size_t cut = aRootDir.size();
   if (aRootDir.size() > 1 && !EndsWithSeparator(aRootDir)) ++cut;
-  const std::string relative =
-      ToArchiveSeparators(aFileName.substr(std::min(cut, aFileName.size())));
+  return ToArchiveSeparators(aFileName.substr(std::min(cut, aFileName.size())));
+}
+
+void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) {
+  RequireWriting();
   // One buffer per thread serves file after file: no allocation or page faults per file.
   thread_local platform::TReadBuffer buffer;
-  AddFile(relative, platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
+  AddFile(RelativeArchiveName(aRootDir, aFileName),
+          platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
   buffer.Trim();
 }
 
 void TBSArchive::AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData) {
   RequireWriting();
-  if (aData.size() > UINT32_MAX)
-    throw EBSArchiveError("File is too large for an archive: " + std::string(aFileName));
-  std::optional<TDigest> digest;
-  if (fShareData && fFormat->SharesWholeFiles()) digest = DigestData(aData);
-  TArchiveLock lock(Sync.get());
-  fFormat->Add(*this, TAddRequest{aFileName, aData, digest ? &*digest : nullptr}, lock);
+  TPreparedFile file{std::string(aFileName), aData, {}, {}, {}};
+  PrepareFile(file, Sync.get());
+  CommitFile(file, Sync.get());
+}
+
+void TBSArchive::PrepareFile(TPreparedFile& aFile, IReadWriteSync* aSync) const {
+  if (aFile.Data.size() > UINT32_MAX)
+    throw EBSArchiveError("File is too large for an archive: " + aFile.FileName);
+  fFormat->Plan(*this, aFile);
+  if (fShareData) {
+    for (TAddPiece& piece : aFile.Pieces) piece.Digest = DigestData(piece.Data);
+    TArchiveLock lock(aSync);
+    for (TAddPiece& piece : aFile.Pieces)
+      piece.Stored =
+          fPackedData.Find(static_cast<std::uint32_t>(piece.Data.size()), *piece.Digest) != nullptr;
+  }
+  if (fCompress) fFormat->Compress(*this, aFile);
+}
+
+void TBSArchive::CommitFile(TPreparedFile& aFile, IReadWriteSync* aSync) {
+  TArchiveLock lock(aSync);
+  fFormat->Commit(*this, aFile);
 }
 
 void TBSArchive::Save() {

@@ -65,20 +65,22 @@ void TFormatTES3::Layout(TBSArchive&, TArchiveState& a,
   std::sort(aFilesList.begin(), aFilesList.end());
 }
 
-void TFormatTES3::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock&) const {
-  const auto index = FindRecordTES3(a, request.FileName);
-  if (!index) ThrowNotInFilesTable(request.FileName);
+void TFormatTES3::Commit(TArchiveState& a, TPreparedFile& prepared) const {
+  const auto index = FindRecordTES3(a, prepared.FileName);
+  if (!index) ThrowNotInFilesTable(prepared.FileName);
   TBSFileTES3& file = a.fFilesTES3[*index];
-  const auto size = static_cast<std::uint32_t>(request.Data.size());
-  if (a.FindSharedData(size, request.Digest, file)) return;
+  const TAddPiece& piece = prepared.Pieces.front();
+  const auto size = static_cast<std::uint32_t>(piece.Data.size());
+  if (a.FindSharedData(size, piece.DigestPtr(), file)) return;
 
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
-  if (static_cast<std::uint64_t>(offset) + size > kOffsetLimit) ThrowDataPast4GiB(request.FileName);
-  stream.WriteBytes(request.Data);
+  if (static_cast<std::uint64_t>(offset) + size > kOffsetLimit)
+    ThrowDataPast4GiB(prepared.FileName);
+  stream.WriteBytes(piece.Data);
   file.Size = size;
   file.Offset = static_cast<std::uint32_t>(offset);
-  a.RegisterSharedData(size, request.Digest, file);
+  a.RegisterSharedData(size, piece.DigestPtr(), file);
 }
 
 void TFormatTES3::Save(TArchiveState& a) const {

@@ -143,59 +143,51 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
   if (a.fCompress) header.Flags |= kTES4CompressedFlag;
 }
 
-void TFormatTES4::CompressData(std::span<const std::uint8_t> data,
-                               std::vector<std::uint8_t>& packed) const {
+void TFormatTES4::Compress(const TArchiveState&, TPreparedFile& prepared) const {
   if (Version == 105)
-    CompressLZ4(data, packed, kLZ4Level);
+    PackPieces(prepared, kMinCompressedSize, CompressLZ4, kLZ4Level);
   else
-    CompressZLib(data, packed, kZLibDefaultLevel);
+    PackPieces(prepared, kMinCompressedSize, CompressZLib, kZLibDefaultLevel);
 }
 
-void TFormatTES4::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const {
-  const auto location = FindRecordTES4(a, request.FileName);
-  if (!location) ThrowNotInFilesTable(request.FileName);
+void TFormatTES4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
+  const auto location = FindRecordTES4(a, prepared.FileName);
+  if (!location) ThrowNotInFilesTable(prepared.FileName);
   const TBSFolderTES4& folder = a.fFoldersTES4[location->Folder];
   TBSFileTES4& file = a.fFoldersTES4[location->Folder].Files[location->File];
-  const auto size = static_cast<std::uint32_t>(request.Data.size());
-  if (a.FindSharedData(size, request.Digest, file)) return;
+  TAddPiece& piece = prepared.Pieces.front();
+  const auto size = static_cast<std::uint32_t>(piece.Data.size());
+  if (a.FindSharedData(size, piece.DigestPtr(), file)) return;
 
   const bool compress = a.fCompress && size >= kMinCompressedSize;
-  std::vector<std::uint8_t> packed;
-  if (compress) {
-    {
-      TUnlockedScope unlocked(lock);  // compression touches nothing shared
-      CompressData(request.Data, packed);
-    }
-    // Another thread may have stored the same content meanwhile.
-    if (a.FindSharedData(size, request.Digest, file)) return;
+  if (compress && !piece.Packed) {  // judged stored when prepared, yet not found now
+    piece.Stored = false;
+    Compress(a, prepared);
   }
-
   const std::string embedded = EmbedsNames(a) ? ToArchiveName(folder.Name + "\\" + file.Name) : "";
   if (embedded.size() > kMaxEmbeddedNameLength)
-    throw EBSArchiveError("File path is longer than 255 characters: " +
-                          std::string(request.FileName));
+    throw EBSArchiveError("File path is longer than 255 characters: " + prepared.FileName);
   const std::uint64_t block = (EmbedsNames(a) ? embedded.size() + 1 : 0) +
-                              (compress ? packed.size() + 4 : request.Data.size());
+                              (compress ? piece.Packed->size() + 4 : piece.Data.size());
   if (block >= kBlockLimit)
     throw EBSArchiveError("File is too large for the archive (1 GiB or more): " +
-                          std::string(request.FileName));
+                          prepared.FileName);
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
   if (offset + static_cast<std::int64_t>(block) > kDataLimit)
-    throw EBSArchiveError("Archive data would pass 4 GiB with file: " +
-                          std::string(request.FileName));
+    throw EBSArchiveError("Archive data would pass 4 GiB with file: " + prepared.FileName);
 
   file.Offset = offset;
   if (EmbedsNames(a)) stream.WriteStringLen(folder.Name + "\\" + file.Name, false);
   if (compress) {
     stream.WriteCardinal(size);
-    stream.WriteBytes(packed);
+    stream.WriteBytes(*piece.Packed);
   } else {
-    stream.WriteBytes(request.Data);
+    stream.WriteBytes(piece.Data);
   }
   file.Size = static_cast<std::uint32_t>(stream.Position() - offset);
   if (a.fCompress && !compress) file.Size |= kTES4CompressionToggle;
-  a.RegisterSharedData(size, request.Digest, file);
+  a.RegisterSharedData(size, piece.DigestPtr(), file);
 }
 
 void TFormatTES4::Save(TArchiveState& a) const {

@@ -1,6 +1,4 @@
 // vesk-archive pack <folder> <archive> --format ... : every file below the folder into one archive.
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -12,7 +10,6 @@
 
 #include "archive/BSArchive.h"
 #include "archive/DDS.h"
-#include "archive/ParallelFor.h"
 #include "cli/Commands.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
@@ -70,23 +67,6 @@ void CheckTexturesOnly(const std::vector<std::string>& files) {
   }
 }
 
-// One file after another, or in parallel through the archive's lock.
-void AddFiles(TBSArchive& archive, const std::string& root, const std::vector<std::string>& files,
-              unsigned threads) {
-  if (threads <= 1) {
-    for (const std::string& file : files) archive.AddFile(root, file);
-    return;
-  }
-  archive.Sync = std::make_shared<TMutexSync>();
-  tbb::task_arena arena(static_cast<int>(threads));
-  arena.execute([&] {
-    ParallelFor(files.size(), [&](std::size_t i) {
-      archive.AddFile(root, files[i]);
-      return false;
-    });
-  });
-}
-
 TPackSummary Pack(const TPackOptions& options) {
   const std::string root =
       platform::FromFsPath(platform::ToFsPath(options.Folder).lexically_normal());
@@ -107,7 +87,7 @@ TPackSummary Pack(const TPackOptions& options) {
   archive.SetShareData(options.Share);
   if (textures) archive.SetDDSInfoProc(GetDDSInfo);
   archive.CreateArchive(options.Archive, options.Format, names);
-  AddFiles(archive, rootNoSlash, files, options.Threads);
+  archive.AddFiles(rootNoSlash, files, options.Threads);
   archive.Save();
 
   TPackSummary summary;
