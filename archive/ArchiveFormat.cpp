@@ -114,11 +114,20 @@ void ThrowDataPast4GiB(std::string_view aFileName) {
 }
 
 std::string ToArchiveName(std::string_view aFileName) {
-  auto ansi = platform::TryToAnsi(aFileName);
+  return ToArchiveName(aFileName, aFileName);
+}
+
+std::string ToArchiveName(std::string_view aPart, std::string_view aFileName) {
+  auto ansi = platform::TryToAnsi(aPart);
   if (!ansi)
     throw EBSArchiveError("File name has characters outside the archive code page: " +
                           std::string(aFileName));
   return std::move(*ansi);
+}
+
+void ThrowSameNameHash(std::string_view aFirst, std::string_view aSecond) {
+  throw EBSArchiveError("Files " + std::string(aFirst) + " and " + std::string(aSecond) +
+                        " have the same name hash; the game could load only one of them");
 }
 
 }  // namespace vesk

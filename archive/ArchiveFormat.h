@@ -121,5 +121,10 @@ void PackPieces(TPreparedFile& file, std::size_t minSize,
                 int level);
 // The name's bytes in the archive code page, or an error naming the file.
 std::string ToArchiveName(std::string_view aFileName);
+// A part of aFileName (split off on the text, as a double-byte character may hold a "\"
+// byte), in the archive code page; an error names the whole file.
+std::string ToArchiveName(std::string_view aPart, std::string_view aFileName);
+// Two list entries with the same lookup key: the game would find only one of them.
+[[noreturn]] void ThrowSameNameHash(std::string_view aFirst, std::string_view aSecond);
 
 }  // namespace vesk

@@ -82,7 +82,17 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
     // Written under a temporary name until Save, so a failed build never replaces an
     // existing archive and leaves nothing behind.
     fWritingPath = WritingPathFor(aFileName);
-    fStream = std::make_unique<TBaseCachedFileStream>(fWritingPath, platform::TFileMode::fmCreate);
+    try {
+      fStream =
+          std::make_unique<TBaseCachedFileStream>(fWritingPath, platform::TFileMode::fmCreate);
+    } catch (const platform::EFileError& e) {
+      // The user asked for the archive; the temporary name is ours.
+      std::string message = e.what();
+      const std::string temporary = "\"" + platform::FromFsPath(fWritingPath) + "\"";
+      if (const auto at = message.find(temporary); at != std::string::npos)
+        message.replace(at, temporary.size(), "\"" + aFileName + "\"");
+      throw platform::EFileError(message);
+    }
     fFileName = aFileName;
     fStates = stWriting;
     fStream->WriteZeros(fDataOffset);

@@ -17,6 +17,7 @@ const TFormatFO4& FormatFO4() {
 
 void TFormatFO4::Layout(TBSArchive&, TArchiveState& a, std::vector<std::string>& aFilesList) const {
   ReserveSlots(a, kBA2General, aFilesList.size());
+  RefuseSameNameKeys(aFilesList);
   a.fDataOffset = kBA2HeaderSize + kRecordSize * static_cast<std::int64_t>(aFilesList.size());
 }
 

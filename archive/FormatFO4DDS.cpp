@@ -76,6 +76,7 @@ std::int32_t GetTexChunkCount(const TArchiveState& a, const TDDSInfo& aInfo) {
 void TFormatFO4DDS::Layout(TBSArchive& archive, TArchiveState& a,
                            std::vector<std::string>& aFilesList) const {
   ReserveSlots(a, kBA2Textures, aFilesList.size());
+  RefuseSameNameKeys(aFilesList);
   if (!a.fDDSInfoProc) throw EBSArchiveError("DDS archive requires DDS file information callback");
   std::int64_t offset = kBA2HeaderSize;
   for (const std::string& entry : aFilesList) {

@@ -19,6 +19,7 @@ constexpr std::uint64_t kOffsetLimit = std::uint64_t{1} << 32;
 
 struct TLayoutEntry {
   std::uint64_t Hash;
+  std::size_t Index;  // position in the caller's list: orders entries of equal hashes
   std::string Entry;
 };
 
@@ -41,15 +42,21 @@ void TFormatTES3::Layout(TBSArchive&, TArchiveState& a,
   std::vector<TLayoutEntry> entries;
   entries.reserve(aFilesList.size());
   std::uint64_t nameBytes = 0;
-  for (const std::string& entry : aFilesList) {
+  for (std::size_t i = 0; i < aFilesList.size(); ++i) {
+    const std::string& entry = aFilesList[i];
     const std::string ansi = ToArchiveName(entry);
     if (ansi.size() > kMaxNameLength)
       throw EBSArchiveError("File path is longer than 255 characters: " + entry);
     nameBytes += ansi.size() + 1;
-    entries.push_back({HashTES3(ansi), entry});
+    entries.push_back({HashTES3(ansi), i, entry});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const TLayoutEntry& x, const TLayoutEntry& y) { return x.Hash < y.Hash; });
+  std::sort(entries.begin(), entries.end(), [](const TLayoutEntry& x, const TLayoutEntry& y) {
+    return x.Hash != y.Hash ? x.Hash < y.Hash : x.Index < y.Index;
+  });
+  const auto same = std::adjacent_find(
+      entries.begin(), entries.end(),
+      [](const TLayoutEntry& x, const TLayoutEntry& y) { return x.Hash == y.Hash; });
+  if (same != entries.end()) ThrowSameNameHash(same->Entry, std::next(same)->Entry);
 
   const std::uint64_t count = entries.size();
   const std::uint64_t hashOffset = 12 * count + nameBytes;

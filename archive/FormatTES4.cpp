@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 36;
 constexpr std::size_t kMaxFolderNameLength = 254;
+constexpr std::size_t kMaxFileNameLength = 255;
 constexpr std::size_t kMaxEmbeddedNameLength = 255;
 constexpr std::int64_t kDataLimit = std::int64_t{1} << 32;
 constexpr std::uint64_t kBlockLimit = kTES4CompressionToggle;
@@ -21,6 +22,7 @@ constexpr std::uint32_t kMinCompressedSize = 32;
 // One list entry while the tables are laid out; parts are lowered code-page bytes.
 struct TLayoutEntry {
   THashPair Key;
+  std::size_t Index;  // position in the caller's list: orders entries of equal keys
   std::string Entry;
   std::string Folder;
   std::string File;
@@ -36,24 +38,38 @@ std::uint32_t FileKindFlags(std::string_view ext) {
   return 0x100;
 }
 
-TLayoutEntry MakeLayoutEntry(std::string entry, std::uint32_t& fileFlags) {
-  const std::string ansi = LowerAscii(ToArchiveName(entry));
-  const TSplitPath path = SplitFolder(ansi);
+// Split and lowered on the text, converted after: a double-byte character may hold a "\" byte
+// or one in 'A'-'Z'.
+TLayoutEntry MakeLayoutEntry(std::string entry, std::size_t index, std::uint32_t& fileFlags) {
+  const std::string lowered = LowerAscii(entry);
+  const TSplitPath path = SplitFolder(lowered);
   if (path.Position == 0) ThrowMissingFolderPart(entry);
   if (path.First.empty()) throw EBSArchiveError("File has an empty folder part: " + entry);
-  if (path.First.size() > kMaxFolderNameLength)
+  std::string folder = ToArchiveName(path.First, entry);
+  if (folder.size() > kMaxFolderNameLength)
     throw EBSArchiveError("Folder name is longer than 254 characters: " + entry);
   const TSplitPath name = SplitExtension(path.Second);
-  fileFlags |= FileKindFlags(name.Second);
-  return {{HashTES4(path.First, {}), HashTES4(name.First, name.Second)},
+  const std::string base = ToArchiveName(name.First, entry);
+  const std::string extension = ToArchiveName(name.Second, entry);
+  // Names are read back up to their terminator, at most 255 bytes.
+  if (base.size() + extension.size() > kMaxFileNameLength)
+    throw EBSArchiveError("File name is longer than 255 characters: " + entry);
+  fileFlags |= FileKindFlags(extension);
+  return {{HashTES4(folder, {}), HashTES4(base, extension)},
+          index,
           std::move(entry),
-          std::string(path.First),
-          std::string(path.Second)};
+          std::move(folder),
+          base + extension};
+}
+
+bool SameKey(const TLayoutEntry& x, const TLayoutEntry& y) {
+  return x.Key.DirHash == y.Key.DirHash && x.Key.FileHash == y.Key.FileHash;
 }
 
 bool KeyLess(const TLayoutEntry& x, const TLayoutEntry& y) {
-  return x.Key.DirHash != y.Key.DirHash ? x.Key.DirHash < y.Key.DirHash
-                                        : x.Key.FileHash < y.Key.FileHash;
+  if (x.Key.DirHash != y.Key.DirHash) return x.Key.DirHash < y.Key.DirHash;
+  if (x.Key.FileHash != y.Key.FileHash) return x.Key.FileHash < y.Key.FileHash;
+  return x.Index < y.Index;
 }
 
 // Forms folders from runs of equal folder hash and returns each folder's name length on disk.
@@ -120,9 +136,11 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
 
   std::vector<TLayoutEntry> entries;
   entries.reserve(aFilesList.size());
-  for (const std::string& entry : aFilesList)
-    entries.push_back(MakeLayoutEntry(entry, header.FileFlags));
+  for (std::size_t i = 0; i < aFilesList.size(); ++i)
+    entries.push_back(MakeLayoutEntry(aFilesList[i], i, header.FileFlags));
   std::sort(entries.begin(), entries.end(), KeyLess);
+  const auto same = std::adjacent_find(entries.begin(), entries.end(), SameKey);
+  if (same != entries.end()) ThrowSameNameHash(same->Entry, std::next(same)->Entry);
   for (std::size_t i = 0; i < entries.size(); ++i) aFilesList[i] = entries[i].Entry;
 
   const std::vector<std::size_t> nameLengths = BuildFolders(a, entries);
@@ -354,13 +372,16 @@ TFileRecord TFormatTES4::FindRecord(const TArchiveState& a, std::string_view aFi
 
 std::optional<TFormatTES4::TLocation> TFormatTES4::FindRecordTES4(
     const TArchiveState& a, std::string_view aFileName) const {
-  const auto ansi = platform::TryToAnsi(aFileName);
-  const TSplitPath path = SplitFolder(ansi ? std::string_view(*ansi) : aFileName);
+  // Split on the text, converted after, as the layout does.
+  const TSplitPath path = SplitFolder(aFileName);
   if (path.Position == 0) ThrowMissingFolderPart(aFileName);
-  if (!ansi) return std::nullopt;  // such a name can never have been stored
   const TSplitPath name = SplitExtension(path.Second);
-  const std::uint64_t dirHash = HashTES4(path.First, {});
-  const std::uint64_t fileHash = HashTES4(name.First, name.Second);
+  const auto folderName = platform::TryToAnsi(path.First);
+  const auto base = platform::TryToAnsi(name.First);
+  const auto extension = platform::TryToAnsi(name.Second);
+  if (!folderName || !base || !extension) return std::nullopt;  // such a name was never stored
+  const std::uint64_t dirHash = HashTES4(*folderName, {});
+  const std::uint64_t fileHash = HashTES4(*base, *extension);
   const auto& folders = a.fFoldersTES4;
 
   if (!a.fSortedTables) {
