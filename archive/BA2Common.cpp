@@ -13,9 +13,10 @@ namespace vesk {
 
 namespace {
 
-std::string AnsiOrText(std::string_view part) {
-  auto ansi = platform::TryToAnsi(part);
-  return ansi ? std::move(*ansi) : std::string(part);
+std::uint32_t HashFO4OfText(std::string_view part) {
+  if (platform::IsAscii(part)) return HashFO4(part);
+  const auto ansi = platform::TryToAnsi(part);
+  return HashFO4(ansi ? std::string_view(*ansi) : part);
 }
 
 }  // namespace
@@ -26,8 +27,7 @@ TBA2NameKey BA2NameKey(std::string_view aFileName) {
   const TSplitPath name = SplitExtension(path.Second);
   std::string_view extension = name.Second;
   if (extension.size() > 1) extension.remove_prefix(1);
-  return {HashFO4(AnsiOrText(name.First)), ExtensionCode(extension),
-          HashFO4(AnsiOrText(path.First))};
+  return {HashFO4OfText(name.First), ExtensionCode(extension), HashFO4OfText(path.First)};
 }
 
 TBA2NameKey TFormatBA2::CheckedNameKey(std::string_view aFileName) {

@@ -38,28 +38,25 @@ std::uint32_t FileKindFlags(std::string_view ext) {
   return 0x100;
 }
 
-// Split and lowered on the text, converted after: a double-byte character may hold a "\" byte
-// or one in 'A'-'Z'.
+// Split at "\" and lowered on the text, converted after: a double-byte character may hold a
+// "\" byte or one in 'A'-'Z' (never a '.', so the extension may be split off the bytes).
 TLayoutEntry MakeLayoutEntry(std::string entry, std::size_t index, std::uint32_t& fileFlags) {
   const std::string lowered = LowerAscii(entry);
   const TSplitPath path = SplitFolder(lowered);
   if (path.Position == 0) ThrowMissingFolderPart(entry);
   if (path.First.empty()) throw EBSArchiveError("File has an empty folder part: " + entry);
-  std::string folder = ToArchiveName(path.First, entry);
+  const bool ascii = platform::IsAscii(lowered);
+  std::string folder = ascii ? std::string(path.First) : ToArchiveName(path.First, entry);
   if (folder.size() > kMaxFolderNameLength)
     throw EBSArchiveError("Folder name is longer than 254 characters: " + entry);
-  const TSplitPath name = SplitExtension(path.Second);
-  const std::string base = ToArchiveName(name.First, entry);
-  const std::string extension = ToArchiveName(name.Second, entry);
+  std::string file = ascii ? std::string(path.Second) : ToArchiveName(path.Second, entry);
   // Names are read back up to their terminator, at most 255 bytes.
-  if (base.size() + extension.size() > kMaxFileNameLength)
+  if (file.size() > kMaxFileNameLength)
     throw EBSArchiveError("File name is longer than 255 characters: " + entry);
-  fileFlags |= FileKindFlags(extension);
-  return {{HashTES4(folder, {}), HashTES4(base, extension)},
-          index,
-          std::move(entry),
-          std::move(folder),
-          base + extension};
+  const TSplitPath name = SplitExtension(file);
+  fileFlags |= FileKindFlags(name.Second);
+  const THashPair key{HashTES4(folder, {}), HashTES4(name.First, name.Second)};
+  return {key, index, std::move(entry), std::move(folder), std::move(file)};
 }
 
 bool SameKey(const TLayoutEntry& x, const TLayoutEntry& y) {
