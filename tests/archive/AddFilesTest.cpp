@@ -64,6 +64,14 @@ class AddFilesTest : public test::TempDirTest, public ::testing::WithParamInterf
     }
   }
   fs::path Root() const { return Path("data"); }
+  // What CreateArchive is given: the texture callback reads the listed files from disk.
+  std::vector<std::string> ListedNames() const {
+    std::vector<std::string> names;
+    for (const std::string& path : fPaths)
+      names.push_back(GetParam().type == baFO4dds ? path
+                                                  : RelativeArchiveName(Root().string(), path));
+    return names;
+  }
 
   // Packs the folder; with threads 0, one AddFile call after another in list order.
   Bytes Pack(unsigned threads, bool compress, bool share) {
@@ -72,10 +80,7 @@ class AddFilesTest : public test::TempDirTest, public ::testing::WithParamInterf
     archive.SetCompress(compress);
     archive.SetShareData(share);
     archive.SetDDSInfoProc(GetDDSInfo);
-    std::vector<std::string> names;
-    for (const std::string& path : fPaths)
-      names.push_back(GetParam().type == baFO4dds ? path
-                                                  : RelativeArchiveName(Root().string(), path));
+    std::vector<std::string> names = ListedNames();
     archive.CreateArchive(output, GetParam().type, names);
     if (threads == 0)
       for (const std::string& path : fPaths) archive.AddFile(Root().string(), path);
@@ -107,10 +112,7 @@ TEST_P(AddFilesTest, ReportsEveryFileInListOrderAndGoesOnPastFailures) {
   archive.SetCompress(true);
   archive.SetShareData(true);
   archive.SetDDSInfoProc(GetDDSInfo);
-  std::vector<std::string> names;
-  for (const std::string& path : fPaths)
-    names.push_back(GetParam().type == baFO4dds ? path
-                                                : RelativeArchiveName(Root().string(), path));
+  std::vector<std::string> names = ListedNames();
   archive.CreateArchive(output, GetParam().type, names);
   fs::remove(fPaths[2]);  // vanishes after it was listed
 
@@ -133,10 +135,7 @@ TEST_P(AddFilesTest, ReportsEveryFileInListOrderAndGoesOnPastFailures) {
 }
 
 TEST_P(AddFilesTest, StopsWhenAskedAndRethrowsWithoutCallback) {
-  std::vector<std::string> names;
-  for (const std::string& path : fPaths)
-    names.push_back(GetParam().type == baFO4dds ? path
-                                                : RelativeArchiveName(Root().string(), path));
+  std::vector<std::string> names = ListedNames();
   TBSArchive archive;
   archive.SetCompress(true);
   archive.SetDDSInfoProc(GetDDSInfo);
