@@ -37,6 +37,21 @@ const TArchiveFormat* FormatForVersion(std::uint32_t aVersion) {
   return nullptr;
 }
 
+void TArchiveFormat::Plan(const TArchiveState&, TPreparedFile& file) const {
+  file.Pieces.assign(1, TAddPiece{file.Data, {}, false, {}});
+}
+
+void TArchiveFormat::Compress(const TArchiveState&, TPreparedFile&) const {}
+
+void PackPieces(TPreparedFile& file, std::size_t minSize,
+                void (*pack)(std::span<const std::uint8_t>, std::vector<std::uint8_t>&, int),
+                int level) {
+  for (TAddPiece& piece : file.Pieces) {
+    if (piece.Stored || piece.Packed || piece.Data.size() < minSize) continue;
+    pack(piece.Data, piece.Packed.emplace(), level);
+  }
+}
+
 void TArchiveFormat::Load(TArchiveState&) const {
   throw EBSArchiveError("Unknown archive format");
 }
@@ -99,11 +114,20 @@ void ThrowDataPast4GiB(std::string_view aFileName) {
 }
 
 std::string ToArchiveName(std::string_view aFileName) {
-  auto ansi = platform::TryToAnsi(aFileName);
+  return ToArchiveName(aFileName, aFileName);
+}
+
+std::string ToArchiveName(std::string_view aPart, std::string_view aFileName) {
+  auto ansi = platform::TryToAnsi(aPart);
   if (!ansi)
     throw EBSArchiveError("File name has characters outside the archive code page: " +
                           std::string(aFileName));
   return std::move(*ansi);
+}
+
+void ThrowSameNameHash(std::string_view aFirst, std::string_view aSecond) {
+  throw EBSArchiveError("Files " + std::string(aFirst) + " and " + std::string(aSecond) +
+                        " have the same name hash; the game could load only one of them");
 }
 
 }  // namespace vesk

@@ -2,6 +2,8 @@
 // The per-kind half of the archive engine: each archive kind implements this interface in a
 // file of its own; TBSArchive keeps the kind-independent protocol.
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,16 +12,33 @@
 #include "archive/ArchiveError.h"
 #include "archive/ArchiveLock.h"
 #include "archive/ArchiveState.h"
+#include "archive/DDS.h"
 #include "archive/Digest.h"
 
 namespace vesk {
 
 class TBSArchive;
 
-struct TAddRequest {
-  std::string_view FileName;  // relative path, UTF-8
+// A part of a file that is stored on its own: the whole file, or one chunk of a texture.
+struct TAddPiece {
   std::span<const std::uint8_t> Data;
-  const TDigest* Digest;  // whole-content digest; null unless sharing is on
+  std::optional<TDigest> Digest;  // only when sharing is on
+  // An identical content was stored already when the file was prepared, so it is not packed.
+  bool Stored = false;
+  std::optional<std::vector<std::uint8_t>> Packed;  // the compressed form, once compressed
+
+  const TDigest* DigestPtr() const { return Digest ? &*Digest : nullptr; }
+};
+
+// A file on its way into the archive. Preparing it works on its own bytes only, so files can be
+// prepared in parallel; committing it stores it, one file at a time.
+struct TPreparedFile {
+  std::string FileName;  // relative path, UTF-8
+  std::span<const std::uint8_t> Data;
+  std::vector<TAddPiece> Pieces;
+  TDDSTexture Texture;  // texture archives only
+  // Texture archives: why the texture was refused; committing takes its slot and throws this.
+  std::exception_ptr Refusal;
 };
 
 class TArchiveFormat {
@@ -34,16 +53,20 @@ class TArchiveFormat {
   const char* const FormatName;
 
   virtual std::uint32_t FileCount(const TArchiveState& a) const = 0;
-  // Whether AddFile digests whole contents before the lock (texture archives digest chunks).
-  virtual bool SharesWholeFiles() const { return true; }
   virtual bool SupportsArchiveFlags() const { return false; }
 
   // Writing. Layout sets the header defaults, every record and fDataOffset from the list; it
   // runs before the file exists and may reorder the list.
   virtual void Layout(TBSArchive& archive, TArchiveState& a,
                       std::vector<std::string>& aFilesList) const = 0;
-  // Runs with `lock` held; may release it around work that touches no shared state.
-  virtual void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const = 0;
+  // Cuts a file into the pieces stored on their own; touches nothing shared. One piece of the
+  // whole file unless a kind says otherwise.
+  virtual void Plan(const TArchiveState& a, TPreparedFile& file) const;
+  // Compresses the pieces that are not stored already; touches nothing shared.
+  virtual void Compress(const TArchiveState& a, TPreparedFile& file) const;
+  // Stores a prepared file at the end of the archive, or points it at identical stored
+  // contents; runs with the archive's lock held, one file at a time.
+  virtual void Commit(TArchiveState& a, TPreparedFile& file) const = 0;
   // Writes the tables; the stream is closed by the caller.
   virtual void Save(TArchiveState& a) const = 0;
 
@@ -92,7 +115,16 @@ enum class TCodec : std::uint8_t { cdZLib, cdLZ4 };
 void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t size,
                        std::string_view aFileName);
 [[noreturn]] void ThrowDataPast4GiB(std::string_view aFileName);
+// Compresses with `pack` every piece of at least minSize bytes that is not stored already.
+void PackPieces(TPreparedFile& file, std::size_t minSize,
+                void (*pack)(std::span<const std::uint8_t>, std::vector<std::uint8_t>&, int),
+                int level);
 // The name's bytes in the archive code page, or an error naming the file.
 std::string ToArchiveName(std::string_view aFileName);
+// A part of aFileName (split off on the text, as a double-byte character may hold a "\"
+// byte), in the archive code page; an error names the whole file.
+std::string ToArchiveName(std::string_view aPart, std::string_view aFileName);
+// Two list entries with the same lookup key: the game would find only one of them.
+[[noreturn]] void ThrowSameNameHash(std::string_view aFirst, std::string_view aSecond);
 
 }  // namespace vesk

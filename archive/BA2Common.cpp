@@ -1,6 +1,7 @@
 #include "archive/BA2Common.h"
 
 #include <functional>
+#include <unordered_map>
 
 #include "archive/ArchiveError.h"
 #include "archive/Codecs.h"
@@ -10,21 +11,41 @@
 
 namespace vesk {
 
-TBA2NameKey BA2NameKey(std::string_view ansiName, std::string_view aFileName) {
-  const TSplitPath path = SplitFolder(ansiName);
+namespace {
+
+std::uint32_t HashFO4OfText(std::string_view part) {
+  if (platform::IsAscii(part)) return HashFO4(part);
+  const auto ansi = platform::TryToAnsi(part);
+  return HashFO4(ansi ? std::string_view(*ansi) : part);
+}
+
+}  // namespace
+
+TBA2NameKey BA2NameKey(std::string_view aFileName) {
+  const TSplitPath path = SplitFolder(aFileName);
   if (path.Position == 0) ThrowMissingFolderPart(aFileName);
   const TSplitPath name = SplitExtension(path.Second);
   std::string_view extension = name.Second;
   if (extension.size() > 1) extension.remove_prefix(1);
-  return {HashFO4(name.First), ExtensionCode(extension), HashFO4(path.First)};
+  return {HashFO4OfText(name.First), ExtensionCode(extension), HashFO4OfText(path.First)};
 }
 
 TBA2NameKey TFormatBA2::CheckedNameKey(std::string_view aFileName) {
   const std::string ansi = ToArchiveName(aFileName);
-  const TBA2NameKey key = BA2NameKey(ansi, aFileName);
+  const TBA2NameKey key = BA2NameKey(aFileName);
   if (ansi.size() > UINT16_MAX)
     throw EBSArchiveError("File name is longer than 65535 bytes: " + std::string(aFileName));
   return key;
+}
+
+void TFormatBA2::RefuseSameNameKeys(const std::vector<std::string>& aFilesList) {
+  std::unordered_map<TBA2NameKey, std::size_t, TBA2NameKeyHash> first;
+  first.reserve(aFilesList.size());
+  for (std::size_t i = 0; i < aFilesList.size(); ++i) {
+    if (SplitFolder(aFilesList[i]).Position == 0) continue;
+    const auto [entry, inserted] = first.try_emplace(BA2NameKey(aFilesList[i]), i);
+    if (!inserted) ThrowSameNameHash(aFilesList[entry->second], aFilesList[i]);
+  }
 }
 
 void TFormatBA2::CheckFreeSlot(const TArchiveState& a, std::string_view aFileName) {
@@ -95,12 +116,8 @@ TFileRecord TFormatBA2::FindRecord(const TArchiveState& a, std::string_view aFil
 
 std::optional<std::size_t> TFormatBA2::FindRecordFO4(const TArchiveState& a,
                                                      std::string_view aFileName) {
-  const auto ansi = platform::TryToAnsi(aFileName);
-  if (!ansi) {  // such a name can never have been stored
-    if (SplitFolder(aFileName).Position == 0) ThrowMissingFolderPart(aFileName);
-    return std::nullopt;
-  }
-  const TBA2NameKey key = BA2NameKey(*ansi, aFileName);
+  const TBA2NameKey key = BA2NameKey(aFileName);
+  if (!platform::TryToAnsi(aFileName)) return std::nullopt;  // such a name was never stored
   if (!a.fIndexFO4.empty()) {
     const auto found = a.fIndexFO4.find(key);
     return found == a.fIndexFO4.end() ? std::nullopt : std::optional(found->second);

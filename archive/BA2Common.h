@@ -16,9 +16,10 @@ constexpr TMagic4 kBA2Magic = MakeMagic("BTDX");
 constexpr TMagic4 kBA2General = MakeMagic("GNRL");
 constexpr TMagic4 kBA2Textures = MakeMagic("DX10");
 
-// The key of a name given as code-page bytes; fails for a name without a folder part (the
-// message names aFileName).
-TBA2NameKey BA2NameKey(std::string_view ansiName, std::string_view aFileName);
+// The key of a name: split on the text and hashed in the archive code page; fails for a name
+// without a folder part. A part the code page cannot hold is hashed as its UTF-8 bytes (such a
+// name is refused before it is stored).
+TBA2NameKey BA2NameKey(std::string_view aFileName);
 
 class TFormatBA2 : public TArchiveFormat {
  public:
@@ -39,6 +40,9 @@ class TFormatBA2 : public TArchiveFormat {
  protected:
   // The name's key, checked for a folder part and for the name table's length field.
   static TBA2NameKey CheckedNameKey(std::string_view aFileName);
+  // Refuses a list in which two entries have the same key (entries without a folder part are
+  // refused when they are added).
+  static void RefuseSameNameKeys(const std::vector<std::string>& aFilesList);
   // Refuses a file when every slot reserved at creation is taken.
   static void CheckFreeSlot(const TArchiveState& a, std::string_view aFileName);
   // The next slot, with its name fields filled; the caller has checked that one is free.

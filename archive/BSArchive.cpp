@@ -70,7 +70,17 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
     // Written under a temporary name until Save, so a failed build never replaces an
     // existing archive and leaves nothing behind.
     fWritingPath = WritingPathFor(aFileName);
-    fStream = std::make_unique<TBaseCachedFileStream>(fWritingPath, platform::TFileMode::fmCreate);
+    try {
+      fStream =
+          std::make_unique<TBaseCachedFileStream>(fWritingPath, platform::TFileMode::fmCreate);
+    } catch (const platform::EFileError& e) {
+      // The user asked for the archive; the temporary name is ours.
+      std::string message = e.what();
+      const std::string temporary = "\"" + platform::FromFsPath(fWritingPath) + "\"";
+      if (const auto at = message.find(temporary); at != std::string::npos)
+        message.replace(at, temporary.size(), "\"" + aFileName + "\"");
+      throw platform::EFileError(message);
+    }
     fFileName = aFileName;
     fStates = stWriting;
     fStream->WriteZeros(fDataOffset);
@@ -82,21 +92,37 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
 
 void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) {
   RequireWriting();
-  const std::string relative = RelativeArchiveName(aRootDir, aFileName);
   // One buffer per thread serves file after file: no allocation or page faults per file.
   thread_local platform::TReadBuffer buffer;
-  AddFile(relative, platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
+  AddFile(RelativeArchiveName(aRootDir, aFileName),
+          platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
   buffer.Trim();
 }
 
 void TBSArchive::AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData) {
   RequireWriting();
-  if (aData.size() > UINT32_MAX)
-    throw EBSArchiveError("File is too large for an archive: " + std::string(aFileName));
-  std::optional<TDigest> digest;
-  if (fShareData && fFormat->SharesWholeFiles()) digest = DigestData(aData);
-  TArchiveLock lock(Sync.get());
-  fFormat->Add(*this, TAddRequest{aFileName, aData, digest ? &*digest : nullptr}, lock);
+  TPreparedFile file{std::string(aFileName), aData, {}, {}, {}};
+  PrepareFile(file, Sync.get());
+  CommitFile(file, Sync.get());
+}
+
+void TBSArchive::PrepareFile(TPreparedFile& aFile, IReadWriteSync* aSync) const {
+  if (aFile.Data.size() > UINT32_MAX)
+    throw EBSArchiveError("File is too large for an archive: " + aFile.FileName);
+  fFormat->Plan(*this, aFile);
+  if (fShareData) {
+    for (TAddPiece& piece : aFile.Pieces) piece.Digest = DigestData(piece.Data);
+    TArchiveLock lock(aSync);
+    for (TAddPiece& piece : aFile.Pieces)
+      piece.Stored =
+          fPackedData.Find(static_cast<std::uint32_t>(piece.Data.size()), *piece.Digest) != nullptr;
+  }
+  if (fCompress) fFormat->Compress(*this, aFile);
+}
+
+void TBSArchive::CommitFile(TPreparedFile& aFile, IReadWriteSync* aSync) {
+  TArchiveLock lock(aSync);
+  fFormat->Commit(*this, aFile);
 }
 
 void TBSArchive::Save() {

@@ -2,7 +2,9 @@
 // The one entry point to every archive kind: an object holds at most one archive, being read
 // or being created.
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <span>
@@ -13,11 +15,18 @@
 #include "archive/ArchiveError.h"
 #include "archive/ArchiveState.h"
 #include "archive/ReadWriteSync.h"
+#include "archive/RelativeName.h"
 
 namespace vesk {
 
 // Where an archive is written until Save moves it to its own name.
 std::filesystem::path WritingPathFor(const std::string& aFileName);
+
+struct TPreparedFile;
+
+// Called for each file of AddFiles in list order, from one thread at a time, with the file's
+// position in the list and its failure (null when it was added); returns true to stop adding.
+using TAddFilesProc = std::function<bool(std::size_t aIndex, std::exception_ptr aError)>;
 
 class TBSArchive : private TArchiveState {
  public:
@@ -32,6 +41,12 @@ class TBSArchive : private TArchiveState {
   // Adds a file from disk under RelativeArchiveName(aRootDir, aFileName).
   void AddFile(std::string_view aRootDir, std::string_view aFileName);
   void AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData);
+  // Adds aFileNames[i] (paths below aRootDir, as the first AddFile takes them) on up to aThreads
+  // threads: files are read, digested and compressed in parallel and written in list order, so
+  // the archive's bytes do not depend on the thread count. Without onDone the first failure
+  // stops adding and is rethrown.
+  void AddFiles(std::string_view aRootDir, std::span<const std::string> aFileNames,
+                unsigned aThreads, const TAddFilesProc& onDone = {});
   void Save();
   // Releases the file; an archive that was being created and not saved is deleted.
   void Close() noexcept;
@@ -81,6 +96,10 @@ class TBSArchive : private TArchiveState {
   void RequireWriting() const;
   void RequireReading() const;
   TFileRecord FindRecord(std::string_view aFileName) const;
+  // The two halves of adding. Preparing works on the file's own bytes, and reads the shared-data
+  // registry only under aSync; committing stores the file under aSync.
+  void PrepareFile(TPreparedFile& aFile, IReadWriteSync* aSync) const;
+  void CommitFile(TPreparedFile& aFile, IReadWriteSync* aSync);
 };
 
 }  // namespace vesk

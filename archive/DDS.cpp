@@ -14,6 +14,7 @@ constexpr std::uint32_t kPixelFormatRGB = 0x40;
 constexpr std::uint32_t kPixelFormatAlpha = 0x1;
 constexpr std::uint32_t kPixelFormatFourCC = 0x4;
 constexpr std::uint32_t kCaps2CubeMap = 0x200;
+constexpr std::uint32_t kCaps2Volume = 0x200000;
 constexpr std::uint64_t kTopMipLimit = std::uint64_t{512} << 20;
 
 // Header field offsets, counted from the start of the file.
@@ -21,6 +22,7 @@ enum TDDSField : std::size_t {
   dfHeight = 12,
   dfWidth = 16,
   dfLinearSize = 20,
+  dfDepth = 24,
   dfMipMapCount = 28,
   dfPixelFormatSize = 76,
   dfPixelFormatFlags = 80,
@@ -32,6 +34,7 @@ enum TDDSField : std::size_t {
   dfCaps = 108,
   dfCaps2 = 112,
   dfDXGIFormat = 128,
+  dfArraySize = 140,
 };
 
 std::uint32_t ReadLE32(std::span<const std::uint8_t> data, std::size_t offset) {
@@ -82,6 +85,13 @@ std::uint8_t SelectFormat(std::span<const std::uint8_t> header, std::size_t& dat
     default:
       throw EBSArchiveError("Unsupported uncompressed DDS format");
   }
+}
+
+// A texture record has no array size and no depth: such textures would come back as their
+// first slice followed by stray bytes.
+bool IsArrayOrVolume(std::span<const std::uint8_t> header, std::size_t dataOffset) {
+  if (dataOffset == kDDSExtendedHeaderSize && ReadLE32(header, dfArraySize) != 1) return true;
+  return (ReadLE32(header, dfCaps2) & kCaps2Volume) != 0 && ReadLE32(header, dfDepth) > 1;
 }
 
 // Pixel format fields of the rebuilt header, by format.
@@ -170,6 +180,9 @@ TDDSTexture InspectDDS(std::span<const std::uint8_t> aData, std::string_view aFi
   texture.DXGIFormat = SelectFormat(aData, texture.DataOffset, aFileName);
   const unsigned bits = BitsPerPixel(texture.DXGIFormat);
   if (bits == 0) throw EBSArchiveError("Unsupported DDS format");
+  if (IsArrayOrVolume(aData, texture.DataOffset))
+    Refuse("DDS texture arrays and volume textures cannot be stored in a texture archive: ",
+           aFileName);
 
   const std::uint32_t width = ReadLE32(aData, dfWidth);
   const std::uint32_t height = ReadLE32(aData, dfHeight);

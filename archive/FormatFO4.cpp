@@ -8,11 +8,6 @@ namespace {
 constexpr std::int64_t kRecordSize = 36;
 constexpr std::size_t kMinCompressedSize = 32;
 
-bool AlreadyStored(const TArchiveState& a, std::uint32_t size, const TDigest* digest) {
-  TBSFileFO4 probe;
-  return a.FindSharedData(size, digest, probe);
-}
-
 }  // namespace
 
 const TFormatFO4& FormatFO4() {
@@ -22,38 +17,38 @@ const TFormatFO4& FormatFO4() {
 
 void TFormatFO4::Layout(TBSArchive&, TArchiveState& a, std::vector<std::string>& aFilesList) const {
   ReserveSlots(a, kBA2General, aFilesList.size());
+  RefuseSameNameKeys(aFilesList);
   a.fDataOffset = kBA2HeaderSize + kRecordSize * static_cast<std::int64_t>(aFilesList.size());
 }
 
-void TFormatFO4::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const {
-  const TBA2NameKey key = CheckedNameKey(request.FileName);
-  CheckFreeSlot(a, request.FileName);
-  const auto size = static_cast<std::uint32_t>(request.Data.size());
+void TFormatFO4::Compress(const TArchiveState&, TPreparedFile& prepared) const {
+  PackPieces(prepared, kMinCompressedSize, CompressZLib, kZLibDefaultLevel);
+}
 
-  const bool compress =
-      a.fCompress && size >= kMinCompressedSize && !AlreadyStored(a, size, request.Digest);
-  std::vector<std::uint8_t> packed;
-  if (compress) {
-    TUnlockedScope unlocked(lock);  // compression touches nothing shared
-    CompressZLib(request.Data, packed);
-  }
-  // Other threads may have taken the last slot, or stored the same content, meanwhile.
-  CheckFreeSlot(a, request.FileName);
-  TBSFileFO4& record = TakeSlot(a, request.FileName, key);
+void TFormatFO4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
+  const TBA2NameKey key = CheckedNameKey(prepared.FileName);
+  CheckFreeSlot(a, prepared.FileName);
+  TAddPiece& piece = prepared.Pieces.front();
+  const auto size = static_cast<std::uint32_t>(piece.Data.size());
+  TBSFileFO4& record = TakeSlot(a, prepared.FileName, key);
   auto& s = a.Stream();
   record.Unknown = kFO4RecordUnknown;
   record.Offset = s.Position();
   record.Size = size;
-  if (a.FindSharedData(size, request.Digest, record)) return;
+  if (a.FindSharedData(size, piece.DigestPtr(), record)) return;
 
-  // A stream exactly as long as the data is stored raw; a longer one stays.
-  if (compress && packed.size() != size && packed.size() <= UINT32_MAX) {
-    s.WriteBytes(packed);
-    record.PackedSize = static_cast<std::uint32_t>(packed.size());
-  } else {
-    s.WriteBytes(request.Data);
+  if (a.fCompress && size >= kMinCompressedSize && !piece.Packed) {
+    piece.Stored = false;  // judged stored when prepared, yet not found now
+    Compress(a, prepared);
   }
-  a.RegisterSharedData(size, request.Digest, record);
+  // A stream exactly as long as the data is stored raw; a longer one stays.
+  if (piece.Packed && piece.Packed->size() != size && piece.Packed->size() <= UINT32_MAX) {
+    s.WriteBytes(*piece.Packed);
+    record.PackedSize = static_cast<std::uint32_t>(piece.Packed->size());
+  } else {
+    s.WriteBytes(piece.Data);
+  }
+  a.RegisterSharedData(size, piece.DigestPtr(), record);
 }
 
 void TFormatFO4::CheckFilled(const TArchiveState& a) const {

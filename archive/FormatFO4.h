@@ -11,7 +11,8 @@ class TFormatFO4 final : public TFormatBA2 {
 
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
-  void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
+  void Compress(const TArchiveState& a, TPreparedFile& prepared) const override;
+  void Commit(TArchiveState& a, TPreparedFile& prepared) const override;
   std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
                                     TArchiveLock& lock) const override;
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,

@@ -10,66 +10,36 @@ namespace {
 
 constexpr std::int64_t kRecordSize = 24;  // file records and chunk records alike
 
-// One chunk of a texture being added: its record, its bytes in the caller's buffer, and what
-// is computed outside the lock.
-struct TChunkWork {
-  TBSTexChunkRec Record;
-  std::span<const std::uint8_t> Data;
-  std::optional<TDigest> Digest;
-  std::vector<std::uint8_t> Packed;
-
-  const TDigest* DigestPtr() const { return Digest ? &*Digest : nullptr; }
-};
-
-std::vector<TChunkWork> PlanChunks(const TArchiveState& a, const TDDSTexture& texture,
-                                   std::span<const std::uint8_t> data, std::string_view aFileName) {
+// Cuts the pixel data after the header into the texture's chunks, as pieces of the file.
+void PlanChunks(const TArchiveState& a, TPreparedFile& prepared) {
+  const TDDSTexture& texture = prepared.Texture;
+  const std::span<const std::uint8_t> data = prepared.Data;
   const std::int32_t count = GetTexChunkCount(a, {texture.Width, texture.Height, texture.NumMips});
-  std::vector<TChunkWork> chunks(static_cast<std::size_t>(count));
+  prepared.Pieces.resize(static_cast<std::size_t>(count));
   std::size_t position = texture.DataOffset;
   std::uint32_t mipSize = texture.TopMipSize;
-  for (std::size_t i = 0; i < chunks.size(); ++i) {
-    const bool last = i + 1 == chunks.size();
+  for (std::size_t i = 0; i < prepared.Pieces.size(); ++i) {
+    const bool last = i + 1 == prepared.Pieces.size();
     if (position > data.size() || (!last && mipSize > data.size() - position))
-      throw EBSArchiveError("DDS file is shorter than its mip levels: " + std::string(aFileName));
+      throw EBSArchiveError("DDS file is shorter than its mip levels: " + prepared.FileName);
     const std::size_t length = last ? data.size() - position : mipSize;
-    TBSTexChunkRec& record = chunks[i].Record;
-    record.StartMip = static_cast<std::uint16_t>(i);
-    record.EndMip = static_cast<std::uint16_t>(last ? texture.NumMips - 1 : i);
-    record.Size = static_cast<std::uint32_t>(length);
-    chunks[i].Data = data.subspan(position, length);
+    prepared.Pieces[i].Data = data.subspan(position, length);
     position += length;
     mipSize /= 4;
   }
-  return chunks;
-}
-
-// Digests and compresses the chunks with the lock released; a chunk whose content is stored
-// already is not compressed.
-void PrepareChunks(const TArchiveState& a, std::vector<TChunkWork>& chunks, TArchiveLock& lock) {
-  if (a.fShareData) {
-    TUnlockedScope unlocked(lock);
-    for (TChunkWork& chunk : chunks) chunk.Digest = DigestData(chunk.Data);
-  }
-  if (!a.fCompress) return;
-  std::vector<TChunkWork*> toCompress;
-  for (TChunkWork& chunk : chunks) {
-    TBSTexChunkRec probe;
-    if (!a.FindSharedData(chunk.Record.Size, chunk.DigestPtr(), probe))
-      toCompress.push_back(&chunk);
-  }
-  TUnlockedScope unlocked(lock);
-  for (TChunkWork* chunk : toCompress) CompressZLib(chunk->Data, chunk->Packed);
 }
 
 // Writes one chunk at the end of the archive, or points it at an identical stored one.
-void StoreChunk(TArchiveState& a, TChunkWork& chunk, TBSTexChunkRec& record) {
-  record = chunk.Record;
+void StoreChunk(TArchiveState& a, TAddPiece& chunk, TBSTexChunkRec& record) {
+  record.Size = static_cast<std::uint32_t>(chunk.Data.size());
   if (a.FindSharedData(record.Size, chunk.DigestPtr(), record)) return;
+  if (a.fCompress && !chunk.Packed)  // judged stored when prepared, yet not found now
+    CompressZLib(chunk.Data, chunk.Packed.emplace());
   auto& s = a.Stream();
   record.Offset = s.Position();
-  if (a.fCompress && chunk.Packed.size() <= UINT32_MAX) {
-    s.WriteBytes(chunk.Packed);
-    record.PackedSize = static_cast<std::uint32_t>(chunk.Packed.size());
+  if (a.fCompress && chunk.Packed->size() <= UINT32_MAX) {
+    s.WriteBytes(*chunk.Packed);
+    record.PackedSize = static_cast<std::uint32_t>(chunk.Packed->size());
   } else {
     s.WriteBytes(chunk.Data);
   }
@@ -106,6 +76,7 @@ std::int32_t GetTexChunkCount(const TArchiveState& a, const TDDSInfo& aInfo) {
 void TFormatFO4DDS::Layout(TBSArchive& archive, TArchiveState& a,
                            std::vector<std::string>& aFilesList) const {
   ReserveSlots(a, kBA2Textures, aFilesList.size());
+  RefuseSameNameKeys(aFilesList);
   if (!a.fDDSInfoProc) throw EBSArchiveError("DDS archive requires DDS file information callback");
   std::int64_t offset = kBA2HeaderSize;
   for (const std::string& entry : aFilesList) {
@@ -130,36 +101,46 @@ void TFormatFO4DDS::ReserveChunks(TArchiveState& a, std::size_t count, std::stri
   a.fFreeChunkRecords -= static_cast<std::int64_t>(count);
 }
 
-void TFormatFO4DDS::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const {
-  const TBA2NameKey key = CheckedNameKey(request.FileName);
-  CheckFreeSlot(a, request.FileName);
-  TDDSTexture texture;
-  std::vector<TChunkWork> chunks;
+void TFormatFO4DDS::Plan(const TArchiveState& a, TPreparedFile& prepared) const {
   try {
-    texture = InspectDDS(request.Data, request.FileName);
-    chunks = PlanChunks(a, texture, request.Data, request.FileName);
+    prepared.Texture = InspectDDS(prepared.Data, prepared.FileName);
+    PlanChunks(a, prepared);
   } catch (const EBSArchiveError&) {
-    TakeSlot(a, request.FileName, key);  // a refused texture keeps its slot, so Save names it
-    throw;
+    prepared.Pieces.clear();
+    prepared.Refusal = std::current_exception();
   }
-  PrepareChunks(a, chunks, lock);
+}
 
-  CheckFreeSlot(a, request.FileName);  // other threads may have taken the last slot meanwhile
+void TFormatFO4DDS::Compress(const TArchiveState&, TPreparedFile& prepared) const {
+  PackPieces(prepared, 0, CompressZLib, kZLibDefaultLevel);
+}
+
+void TFormatFO4DDS::Commit(TArchiveState& a, TPreparedFile& prepared) const {
+  const TBA2NameKey key = CheckedNameKey(prepared.FileName);
+  CheckFreeSlot(a, prepared.FileName);
   try {
-    ReserveChunks(a, chunks.size(), request.FileName);
+    if (prepared.Refusal) std::rethrow_exception(prepared.Refusal);
+    ReserveChunks(a, prepared.Pieces.size(), prepared.FileName);
   } catch (const EBSArchiveError&) {
-    TakeSlot(a, request.FileName, key);  // keeps its slot, so Save names it
+    TakeSlot(a, prepared.FileName, key);  // a refused texture keeps its slot, so Save names it
     throw;
   }
-  TBSFileFO4& record = TakeSlot(a, request.FileName, key);
+  TBSFileFO4& record = TakeSlot(a, prepared.FileName, key);
+  const TDDSTexture& texture = prepared.Texture;
   record.Height = texture.Height;
   record.Width = texture.Width;
   record.NumMips = texture.NumMips;
   record.DXGIFormat = texture.DXGIFormat;
   record.CubeMaps = texture.CubeMaps;
   // Sized once: the shared-data registry keeps pointers to these records.
-  record.TexChunks.resize(chunks.size());
-  for (std::size_t i = 0; i < chunks.size(); ++i) StoreChunk(a, chunks[i], record.TexChunks[i]);
+  record.TexChunks.resize(prepared.Pieces.size());
+  for (std::size_t i = 0; i < prepared.Pieces.size(); ++i) {
+    TBSTexChunkRec& chunk = record.TexChunks[i];
+    const bool last = i + 1 == prepared.Pieces.size();
+    chunk.StartMip = static_cast<std::uint16_t>(i);
+    chunk.EndMip = static_cast<std::uint16_t>(last ? texture.NumMips - 1 : i);
+    StoreChunk(a, prepared.Pieces[i], chunk);
+  }
 }
 
 void TFormatFO4DDS::CheckFilled(const TArchiveState& a) const {

@@ -9,12 +9,12 @@ class TFormatFO4DDS final : public TFormatBA2 {
  public:
   using TFormatBA2::TFormatBA2;
 
-  // Chunks are digested and shared one by one, not whole files.
-  bool SharesWholeFiles() const override { return false; }
-
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
-  void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
+  // A texture's pieces are its chunks: they are digested and shared one by one.
+  void Plan(const TArchiveState& a, TPreparedFile& prepared) const override;
+  void Compress(const TArchiveState& a, TPreparedFile& prepared) const override;
+  void Commit(TArchiveState& a, TPreparedFile& prepared) const override;
   std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
                                     TArchiveLock& lock) const override;
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,

@@ -19,6 +19,7 @@ constexpr std::uint64_t kOffsetLimit = std::uint64_t{1} << 32;
 
 struct TLayoutEntry {
   std::uint64_t Hash;
+  std::size_t Index;  // position in the caller's list: orders entries of equal hashes
   std::string Entry;
 };
 
@@ -41,15 +42,21 @@ void TFormatTES3::Layout(TBSArchive&, TArchiveState& a,
   std::vector<TLayoutEntry> entries;
   entries.reserve(aFilesList.size());
   std::uint64_t nameBytes = 0;
-  for (const std::string& entry : aFilesList) {
+  for (std::size_t i = 0; i < aFilesList.size(); ++i) {
+    const std::string& entry = aFilesList[i];
     const std::string ansi = ToArchiveName(entry);
     if (ansi.size() > kMaxNameLength)
       throw EBSArchiveError("File path is longer than 255 characters: " + entry);
     nameBytes += ansi.size() + 1;
-    entries.push_back({HashTES3(ansi), entry});
+    entries.push_back({HashTES3(ansi), i, entry});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const TLayoutEntry& x, const TLayoutEntry& y) { return x.Hash < y.Hash; });
+  std::sort(entries.begin(), entries.end(), [](const TLayoutEntry& x, const TLayoutEntry& y) {
+    return x.Hash != y.Hash ? x.Hash < y.Hash : x.Index < y.Index;
+  });
+  const auto same = std::adjacent_find(
+      entries.begin(), entries.end(),
+      [](const TLayoutEntry& x, const TLayoutEntry& y) { return x.Hash == y.Hash; });
+  if (same != entries.end()) ThrowSameNameHash(same->Entry, std::next(same)->Entry);
 
   const std::uint64_t count = entries.size();
   const std::uint64_t hashOffset = 12 * count + nameBytes;
@@ -65,20 +72,22 @@ void TFormatTES3::Layout(TBSArchive&, TArchiveState& a,
   std::sort(aFilesList.begin(), aFilesList.end());
 }
 
-void TFormatTES3::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock&) const {
-  const auto index = FindRecordTES3(a, request.FileName);
-  if (!index) ThrowNotInFilesTable(request.FileName);
+void TFormatTES3::Commit(TArchiveState& a, TPreparedFile& prepared) const {
+  const auto index = FindRecordTES3(a, prepared.FileName);
+  if (!index) ThrowNotInFilesTable(prepared.FileName);
   TBSFileTES3& file = a.fFilesTES3[*index];
-  const auto size = static_cast<std::uint32_t>(request.Data.size());
-  if (a.FindSharedData(size, request.Digest, file)) return;
+  const TAddPiece& piece = prepared.Pieces.front();
+  const auto size = static_cast<std::uint32_t>(piece.Data.size());
+  if (a.FindSharedData(size, piece.DigestPtr(), file)) return;
 
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
-  if (static_cast<std::uint64_t>(offset) + size > kOffsetLimit) ThrowDataPast4GiB(request.FileName);
-  stream.WriteBytes(request.Data);
+  if (static_cast<std::uint64_t>(offset) + size > kOffsetLimit)
+    ThrowDataPast4GiB(prepared.FileName);
+  stream.WriteBytes(piece.Data);
   file.Size = size;
   file.Offset = static_cast<std::uint32_t>(offset);
-  a.RegisterSharedData(size, request.Digest, file);
+  a.RegisterSharedData(size, piece.DigestPtr(), file);
 }
 
 void TFormatTES3::Save(TArchiveState& a) const {

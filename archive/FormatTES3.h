@@ -15,7 +15,7 @@ class TFormatTES3 final : public TArchiveFormat {
 
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
-  void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
+  void Commit(TArchiveState& a, TPreparedFile& prepared) const override;
   void Save(TArchiveState& a) const override;
 
   void Load(TArchiveState& a) const override;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 36;
 constexpr std::size_t kMaxFolderNameLength = 254;
+constexpr std::size_t kMaxFileNameLength = 255;
 constexpr std::size_t kMaxEmbeddedNameLength = 255;
 constexpr std::int64_t kDataLimit = std::int64_t{1} << 32;
 constexpr std::uint64_t kBlockLimit = kTES4CompressionToggle;
@@ -21,6 +22,7 @@ constexpr std::uint32_t kMinCompressedSize = 32;
 // One list entry while the tables are laid out; parts are lowered code-page bytes.
 struct TLayoutEntry {
   THashPair Key;
+  std::size_t Index;  // position in the caller's list: orders entries of equal keys
   std::string Entry;
   std::string Folder;
   std::string File;
@@ -36,24 +38,35 @@ std::uint32_t FileKindFlags(std::string_view ext) {
   return 0x100;
 }
 
-TLayoutEntry MakeLayoutEntry(std::string entry, std::uint32_t& fileFlags) {
-  const std::string ansi = LowerAscii(ToArchiveName(entry));
-  const TSplitPath path = SplitFolder(ansi);
+// Split at "\" and lowered on the text, converted after: a double-byte character may hold a
+// "\" byte or one in 'A'-'Z' (never a '.', so the extension may be split off the bytes).
+TLayoutEntry MakeLayoutEntry(std::string entry, std::size_t index, std::uint32_t& fileFlags) {
+  const std::string lowered = LowerAscii(entry);
+  const TSplitPath path = SplitFolder(lowered);
   if (path.Position == 0) ThrowMissingFolderPart(entry);
   if (path.First.empty()) throw EBSArchiveError("File has an empty folder part: " + entry);
-  if (path.First.size() > kMaxFolderNameLength)
+  const bool ascii = platform::IsAscii(lowered);
+  std::string folder = ascii ? std::string(path.First) : ToArchiveName(path.First, entry);
+  if (folder.size() > kMaxFolderNameLength)
     throw EBSArchiveError("Folder name is longer than 254 characters: " + entry);
-  const TSplitPath name = SplitExtension(path.Second);
+  std::string file = ascii ? std::string(path.Second) : ToArchiveName(path.Second, entry);
+  // Names are read back up to their terminator, at most 255 bytes.
+  if (file.size() > kMaxFileNameLength)
+    throw EBSArchiveError("File name is longer than 255 characters: " + entry);
+  const TSplitPath name = SplitExtension(file);
   fileFlags |= FileKindFlags(name.Second);
-  return {{HashTES4(path.First, {}), HashTES4(name.First, name.Second)},
-          std::move(entry),
-          std::string(path.First),
-          std::string(path.Second)};
+  const THashPair key{HashTES4(folder, {}), HashTES4(name.First, name.Second)};
+  return {key, index, std::move(entry), std::move(folder), std::move(file)};
+}
+
+bool SameKey(const TLayoutEntry& x, const TLayoutEntry& y) {
+  return x.Key.DirHash == y.Key.DirHash && x.Key.FileHash == y.Key.FileHash;
 }
 
 bool KeyLess(const TLayoutEntry& x, const TLayoutEntry& y) {
-  return x.Key.DirHash != y.Key.DirHash ? x.Key.DirHash < y.Key.DirHash
-                                        : x.Key.FileHash < y.Key.FileHash;
+  if (x.Key.DirHash != y.Key.DirHash) return x.Key.DirHash < y.Key.DirHash;
+  if (x.Key.FileHash != y.Key.FileHash) return x.Key.FileHash < y.Key.FileHash;
+  return x.Index < y.Index;
 }
 
 // Forms folders from runs of equal folder hash and returns each folder's name length on disk.
@@ -120,9 +133,11 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
 
   std::vector<TLayoutEntry> entries;
   entries.reserve(aFilesList.size());
-  for (const std::string& entry : aFilesList)
-    entries.push_back(MakeLayoutEntry(entry, header.FileFlags));
+  for (std::size_t i = 0; i < aFilesList.size(); ++i)
+    entries.push_back(MakeLayoutEntry(aFilesList[i], i, header.FileFlags));
   std::sort(entries.begin(), entries.end(), KeyLess);
+  const auto same = std::adjacent_find(entries.begin(), entries.end(), SameKey);
+  if (same != entries.end()) ThrowSameNameHash(same->Entry, std::next(same)->Entry);
   for (std::size_t i = 0; i < entries.size(); ++i) aFilesList[i] = entries[i].Entry;
 
   const std::vector<std::size_t> nameLengths = BuildFolders(a, entries);
@@ -143,59 +158,51 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
   if (a.fCompress) header.Flags |= kTES4CompressedFlag;
 }
 
-void TFormatTES4::CompressData(std::span<const std::uint8_t> data,
-                               std::vector<std::uint8_t>& packed) const {
+void TFormatTES4::Compress(const TArchiveState&, TPreparedFile& prepared) const {
   if (Version == 105)
-    CompressLZ4(data, packed, kLZ4Level);
+    PackPieces(prepared, kMinCompressedSize, CompressLZ4, kLZ4Level);
   else
-    CompressZLib(data, packed, kZLibDefaultLevel);
+    PackPieces(prepared, kMinCompressedSize, CompressZLib, kZLibDefaultLevel);
 }
 
-void TFormatTES4::Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const {
-  const auto location = FindRecordTES4(a, request.FileName);
-  if (!location) ThrowNotInFilesTable(request.FileName);
+void TFormatTES4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
+  const auto location = FindRecordTES4(a, prepared.FileName);
+  if (!location) ThrowNotInFilesTable(prepared.FileName);
   const TBSFolderTES4& folder = a.fFoldersTES4[location->Folder];
   TBSFileTES4& file = a.fFoldersTES4[location->Folder].Files[location->File];
-  const auto size = static_cast<std::uint32_t>(request.Data.size());
-  if (a.FindSharedData(size, request.Digest, file)) return;
+  TAddPiece& piece = prepared.Pieces.front();
+  const auto size = static_cast<std::uint32_t>(piece.Data.size());
+  if (a.FindSharedData(size, piece.DigestPtr(), file)) return;
 
   const bool compress = a.fCompress && size >= kMinCompressedSize;
-  std::vector<std::uint8_t> packed;
-  if (compress) {
-    {
-      TUnlockedScope unlocked(lock);  // compression touches nothing shared
-      CompressData(request.Data, packed);
-    }
-    // Another thread may have stored the same content meanwhile.
-    if (a.FindSharedData(size, request.Digest, file)) return;
+  if (compress && !piece.Packed) {  // judged stored when prepared, yet not found now
+    piece.Stored = false;
+    Compress(a, prepared);
   }
-
   const std::string embedded = EmbedsNames(a) ? ToArchiveName(folder.Name + "\\" + file.Name) : "";
   if (embedded.size() > kMaxEmbeddedNameLength)
-    throw EBSArchiveError("File path is longer than 255 characters: " +
-                          std::string(request.FileName));
+    throw EBSArchiveError("File path is longer than 255 characters: " + prepared.FileName);
   const std::uint64_t block = (EmbedsNames(a) ? embedded.size() + 1 : 0) +
-                              (compress ? packed.size() + 4 : request.Data.size());
+                              (compress ? piece.Packed->size() + 4 : piece.Data.size());
   if (block >= kBlockLimit)
     throw EBSArchiveError("File is too large for the archive (1 GiB or more): " +
-                          std::string(request.FileName));
+                          prepared.FileName);
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
   if (offset + static_cast<std::int64_t>(block) > kDataLimit)
-    throw EBSArchiveError("Archive data would pass 4 GiB with file: " +
-                          std::string(request.FileName));
+    throw EBSArchiveError("Archive data would pass 4 GiB with file: " + prepared.FileName);
 
   file.Offset = offset;
   if (EmbedsNames(a)) stream.WriteStringLen(folder.Name + "\\" + file.Name, false);
   if (compress) {
     stream.WriteCardinal(size);
-    stream.WriteBytes(packed);
+    stream.WriteBytes(*piece.Packed);
   } else {
-    stream.WriteBytes(request.Data);
+    stream.WriteBytes(piece.Data);
   }
   file.Size = static_cast<std::uint32_t>(stream.Position() - offset);
   if (a.fCompress && !compress) file.Size |= kTES4CompressionToggle;
-  a.RegisterSharedData(size, request.Digest, file);
+  a.RegisterSharedData(size, piece.DigestPtr(), file);
 }
 
 void TFormatTES4::Save(TArchiveState& a) const {
@@ -362,13 +369,16 @@ TFileRecord TFormatTES4::FindRecord(const TArchiveState& a, std::string_view aFi
 
 std::optional<TFormatTES4::TLocation> TFormatTES4::FindRecordTES4(
     const TArchiveState& a, std::string_view aFileName) const {
-  const auto ansi = platform::TryToAnsi(aFileName);
-  const TSplitPath path = SplitFolder(ansi ? std::string_view(*ansi) : aFileName);
+  // Split on the text, converted after, as the layout does.
+  const TSplitPath path = SplitFolder(aFileName);
   if (path.Position == 0) ThrowMissingFolderPart(aFileName);
-  if (!ansi) return std::nullopt;  // such a name can never have been stored
   const TSplitPath name = SplitExtension(path.Second);
-  const std::uint64_t dirHash = HashTES4(path.First, {});
-  const std::uint64_t fileHash = HashTES4(name.First, name.Second);
+  const auto folderName = platform::TryToAnsi(path.First);
+  const auto base = platform::TryToAnsi(name.First);
+  const auto extension = platform::TryToAnsi(name.Second);
+  if (!folderName || !base || !extension) return std::nullopt;  // such a name was never stored
+  const std::uint64_t dirHash = HashTES4(*folderName, {});
+  const std::uint64_t fileHash = HashTES4(*base, *extension);
   const auto& folders = a.fFoldersTES4;
 
   if (!a.fSortedTables) {

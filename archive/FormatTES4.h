@@ -15,7 +15,8 @@ class TFormatTES4 final : public TArchiveFormat {
 
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
-  void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
+  void Compress(const TArchiveState& a, TPreparedFile& prepared) const override;
+  void Commit(TArchiveState& a, TPreparedFile& prepared) const override;
   void Save(TArchiveState& a) const override;
   void Load(TArchiveState& a) const override;
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
@@ -37,7 +38,6 @@ class TFormatTES4 final : public TArchiveFormat {
   bool EmbedsNames(const TArchiveState& a) const {
     return Version != 103 && (a.fHeaderTES4.Flags & kTES4EmbeddedNameFlag) != 0;
   }
-  void CompressData(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed) const;
   // Where a file's stored block begins and what it holds once an embedded name is skipped.
   struct TStoredBlock {
     std::uint64_t Length;  // bytes after the embedded name

@@ -32,6 +32,26 @@ std::uint32_t PackFirstFour(std::string_view text) {
   return value;
 }
 
+// The code point starting at `at`, which moves past it; a byte that starts no valid sequence
+// stands for itself.
+char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(at);
+  const std::size_t length = lead < 0x80         ? 1
+                             : lead >> 5 == 0x6  ? 2
+                             : lead >> 4 == 0xE  ? 3
+                             : lead >> 3 == 0x1E ? 4
+                                                 : 0;
+  if (length <= 1 || at + length > text.size()) return byte(at++);
+  char32_t c = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return byte(at++);
+    c = c << 6 | (byte(at + k) & 0x3F);
+  }
+  at += length;
+  return c;
+}
+
 std::uint32_t ExtensionBits(std::string_view ext) {
   const std::uint32_t packed = PackFirstFour(ext);
   if (ext.size() == 3 && packed == PackFirstFour(".kf")) return 0x80;
@@ -93,7 +113,22 @@ std::uint32_t HashFO4(std::string_view aText) {
 }
 
 std::uint32_t ExtensionCode(std::string_view aExtension) {
-  return PackFirstFour(aExtension);
+  std::uint32_t value = 0;
+  std::size_t unit = 0;
+  const auto place = [&](char32_t codeUnit) {
+    if (unit < 4)
+      value |= std::uint32_t{Lower(static_cast<std::uint8_t>(codeUnit))} << (8 * unit++);
+  };
+  for (std::size_t i = 0; i < aExtension.size() && unit < 4;) {
+    const char32_t c = DecodeUtf8(aExtension, i);
+    if (c < 0x10000) {
+      place(c);
+    } else {  // a surrogate pair: two code units
+      place(0xD800 + ((c - 0x10000) >> 10));
+      place(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return value;
 }
 
 TSplitPath SplitFolder(std::string_view aPath) {

@@ -13,6 +13,8 @@ std::string LowerAscii(std::string_view text);
 std::uint64_t HashTES3(std::string_view aPath);
 std::uint64_t HashTES4(std::string_view aName, std::string_view aExtension);
 std::uint32_t HashFO4(std::string_view aText);
+// Takes the UTF-8 text, not code-page bytes: the low byte of each of the first four UTF-16 code
+// units, lowered.
 std::uint32_t ExtensionCode(std::string_view aExtension);
 
 struct TSplitPath {

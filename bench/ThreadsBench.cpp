@@ -1,11 +1,8 @@
-// Packing with one thread against two (AddFile through the archive's lock in a parallel loop,
-// compression on) for a Skyrim SE BSA, a general BA2 and a texture BA2; and what ShareData
-// costs on a corpus full of duplicates next to a plain MD5 pass over the same files.
+// Packing with one thread against two (the archive's ordered AddFiles, compression on) for a
+// Skyrim SE BSA, a general BA2 and a texture BA2; and what ShareData costs on a corpus full of
+// duplicates next to a plain MD5 pass over the same files.
 //
 //   vesk_threads_bench [megabytes per corpus, default 300]
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -116,25 +113,6 @@ TCorpus DuplicateCorpus(const fs::path& root, std::uint64_t bytes, int copies) {
   return corpus;
 }
 
-void AddFiles(TBSArchive& archive, const TCorpus& corpus, unsigned threads) {
-  const std::string root = corpus.Root.string();
-  if (threads <= 1) {
-    for (const std::string& file : corpus.Files) archive.AddFile(root, file);
-    return;
-  }
-  archive.Sync = std::make_shared<TMutexSync>();
-  tbb::task_arena arena(static_cast<int>(threads));
-  arena.execute([&] {
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, corpus.Files.size(), 1),
-        [&](const tbb::blocked_range<std::size_t>& range) {
-          for (std::size_t i = range.begin(); i != range.end(); ++i)
-            archive.AddFile(root, corpus.Files[i]);
-        },
-        tbb::simple_partitioner());
-  });
-}
-
 struct TPackRun {
   double Seconds = 0;
   std::uintmax_t ArchiveBytes = 0;
@@ -155,7 +133,7 @@ TPackRun Pack(TBSArchiveType type, const TCorpus& corpus, const fs::path& output
   archive.SetShareData(share);
   archive.SetDDSInfoProc(GetDDSInfo);
   archive.CreateArchive(output.string(), type, names);
-  AddFiles(archive, corpus, threads);
+  archive.AddFiles(corpus.Root.string(), corpus.Files, threads);
   archive.Save();
   TPackRun run{watch.Seconds(), fs::file_size(output)};
   fs::remove(output);
@@ -199,7 +177,8 @@ int main(int argc, char** argv) {
   const TCorpus duplicates = DuplicateCorpus(work / "duplicates", bytes, 4);
 
   std::printf(
-      "\nCompression on; AddFile from 1 thread, and from 2 through Sync in tbb::parallel_for\n");
+      "\nCompression on; AddFiles on 1 thread and on 2 (read and compress in parallel, write in "
+      "order)\n");
   std::printf("%-22s %7s %9s %10s %11s %11s %9s\n", "archive", "files", "MiB in", "MiB out",
               "1 thread s", "2 threads s", "speed-up");
   struct TKind {

@@ -9,7 +9,6 @@
 
 #include "archive/BSArchive.h"
 #include "archive/DDS.h"
-#include "archive/ParallelFor.h"
 #include "cli/Commands.h"
 #include "cli/FileError.h"
 #include "cli/PackInput.h"
@@ -68,24 +67,27 @@ std::vector<std::string> ListedNames(const TPackInput& input, bool textures) {
   return names;
 }
 
-// Adds every file, one after another or `threads` at a time through the archive's lock.
+// Adds every file on `threads` threads; the archive writes them in list order, so its bytes do
+// not depend on the thread count. The first failure stops adding and names its file.
 void AddFiles(TBSArchive& archive, const TPackInput& input, unsigned threads,
               TProgressBar& progress) {
-  const auto addOne = [&](const TPackFile& file) {
-    AboutFile(file.Name, [&] { archive.AddFile(input.Root, file.Path); });
-    progress.Step();
-  };
-  if (threads <= 1) {
-    for (const TPackFile& file : input.Files) addOne(file);
-    return;
-  }
-  archive.Sync = std::make_shared<TMutexSync>();
+  std::vector<std::string> paths;
+  paths.reserve(input.Files.size());
+  for (const TPackFile& file : input.Files) paths.push_back(file.Path);
+  std::exception_ptr failure;
+  std::size_t failed = 0;
   RunWithThreads(threads, [&] {
-    ParallelFor(input.Files.size(), [&](std::size_t i) {
-      addOne(input.Files[i]);
+    archive.AddFiles(input.Root, paths, threads, [&](std::size_t i, std::exception_ptr error) {
+      if (error) {
+        failure = error;
+        failed = i;
+        return true;
+      }
+      progress.Step();
       return false;
     });
   });
+  if (failure) AboutFile(input.Files[failed].Name, [&] { std::rethrow_exception(failure); });
 }
 
 TPackSummary Pack(const TPackOptions& options) {

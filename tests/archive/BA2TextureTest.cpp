@@ -288,5 +288,63 @@ TEST_F(BA2TextureTest, ARefusedTextureKeepsItsSlotAndMoreTexturesThanSlotsAreRef
   EXPECT_EQ(ErrorOf([&] { archive.Save(); }), "Archived file has no data: textures\\bad.dds");
 }
 
+TEST_F(BA2TextureTest, ArraysAndVolumesAreRefusedByNameBeforeAnythingIsWritten) {
+  const std::size_t slice = test::MipChainSize(64, 64, 1, 4);
+  struct Case {
+    const char* what;
+    Bytes dds;
+  };
+  const Case cases[] = {
+      {"array of 4",
+       test::MakeDDS({.Width = 64, .Height = 64, .FourCC = "DX10", .DXGI = 71, .ArraySize = 4},
+                     4 * slice)},
+      {"array size 0",
+       test::MakeDDS({.Width = 64, .Height = 64, .FourCC = "DX10", .DXGI = 71, .ArraySize = 0},
+                     slice)},
+      {"volume of depth 4",
+       test::MakeDDS({.Width = 64, .Height = 64, .FourCC = "DXT1", .Volume = true, .Depth = 4},
+                     4 * slice)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBSArchive archive;
+    archive.SetDDSInfoProc(test::InfoFromMemory({{"t", c.dds}}));
+    std::vector<std::string> names = {"t"};
+    archive.CreateArchive(ArchivePath(), baFO4dds, names);
+    const auto sizeBefore = std::filesystem::file_size(ArchivePath() + ".tmp");
+    EXPECT_EQ(ErrorOf([&] { archive.AddFile("textures\\sky.dds", c.dds); }),
+              "DDS texture arrays and volume textures cannot be stored in a texture archive: "
+              "textures\\sky.dds");
+    EXPECT_EQ(std::filesystem::file_size(ArchivePath() + ".tmp"), sizeBefore);
+    EXPECT_NE(ErrorOf([&] { archive.Save(); }), "");
+    archive.Close();
+    EXPECT_TRUE(std::filesystem::is_empty(Dir()));
+  }
+}
+
+TEST_F(BA2TextureTest, CubeMapsAndSingleTexturesWithDepthOneStillPack) {
+  const std::map<std::string, Bytes> textures = {
+      {"textures\\cube.dds",
+       test::MakeDDS({.Width = 64, .Height = 64, .Mips = 7, .FourCC = "DXT1", .Cube = true},
+                     6 * test::MipChainSize(64, 64, 7, 4))},
+      {"textures\\dx10cube.dds",
+       test::MakeDDS(
+           {.Width = 64, .Height = 64, .FourCC = "DX10", .DXGI = 71, .Cube = true, .ArraySize = 1},
+           6 * test::MipChainSize(64, 64, 1, 4))},
+      {"textures\\depth1.dds",
+       test::MakeTexture({.Width = 64, .Height = 64, .Volume = true, .Depth = 1}, 4)},
+  };
+  test::WriteTextureArchive(ArchivePath(), textures);
+  TBSArchive reader;
+  reader.LoadFromFile(ArchivePath());
+  for (const auto& [name, dds] : textures) {
+    SCOPED_TRACE(name);
+    const std::size_t headerSize = name == "textures\\dx10cube.dds" ? 148 : 128;
+    EXPECT_EQ(PixelData(reader.ExtractFileData(name)),
+              Slice(dds, headerSize, dds.size() - headerSize));
+  }
+  EXPECT_EQ(reader.FilesFO4()[0].CubeMaps, kCubeMapsCube);
+}
+
 }  // namespace
 }  // namespace vesk

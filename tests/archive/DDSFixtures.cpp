@@ -33,8 +33,12 @@ Bytes MakeDDSHeader(const DDSFields& fields) {
     PutText(header, 84, fields.FourCC);
   }
   PutU32(header, 108, 0x1000);
-  if (fields.Cube) PutU32(header, 112, 0xFE00);
-  if (extended) PutU32(header, 128, fields.DXGI);
+  PutU32(header, 112, (fields.Cube ? 0xFE00 : 0) | (fields.Volume ? 0x200000 : 0));
+  if (fields.Volume) PutU32(header, 24, fields.Depth);
+  if (extended) {
+    PutU32(header, 128, fields.DXGI);
+    PutU32(header, 140, fields.ArraySize);
+  }
   return header;
 }
 

@@ -19,6 +19,9 @@ struct DDSFields {
   bool Alpha = false;
   std::uint32_t DXGI = 0;  // the extended header's format, when FourCC is "DX10"
   bool Cube = false;
+  std::uint32_t ArraySize = 1;  // the extended header's, when FourCC is "DX10"
+  bool Volume = false;
+  std::uint32_t Depth = 0;
 };
 
 // The header of such a file: 128 bytes, 148 with the extended header.

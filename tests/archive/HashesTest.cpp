@@ -60,6 +60,13 @@ TEST(HashesTest, ExtensionCodePacksFirstFourLoweredCharacters) {
   EXPECT_EQ(ExtensionCode("NIF"), 0x0066696Eu);
   EXPECT_EQ(ExtensionCode("bgsmx"), 0x6D736762u);
   EXPECT_EQ(ExtensionCode(""), 0u);
+  // The low byte of each UTF-16 code unit, not the code-page byte: U+0152 gives 0x52, lowered.
+  EXPECT_EQ(ExtensionCode("\xC5\x92x"), 0x7872u);
+  EXPECT_EQ(ExtensionCode("\xC3\xA9t\xC3\x89"), 0x00C974E9u);
+  // A character beyond U+FFFF is two code units.
+  EXPECT_EQ(ExtensionCode("\xF0\x9F\x98\x80"
+                          "a"),
+            0x0061003Du);
 }
 
 TEST(HashesTest, SplitFolderAndExtension) {

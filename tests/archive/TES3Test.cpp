@@ -139,15 +139,16 @@ TEST_F(TES3Test, LookupOfTablesFromElsewhereFindsTheFirstRecordInTableOrder) {
 
 TEST_F(TES3Test, WriteFailures) {
   TBSArchive archive;
-  std::vector<std::string> names = {"a.txt", "A.TXT", std::string(255, 'n')};
+  std::vector<std::string> twins = {"a.txt", "A.TXT"};
+  EXPECT_EQ(ErrorOf([&] { archive.CreateArchive(ArchivePath(), baTES3, twins); }),
+            "Files a.txt and A.TXT have the same name hash; the game could load only one of them");
+  std::vector<std::string> names = {"a.txt", std::string(255, 'n')};
   archive.CreateArchive(ArchivePath(), baTES3, names);
   EXPECT_EQ(ErrorOf([&] { archive.AddFile("b.txt", Bytes{1}); }),
             "File not found in files table: b.txt");
   EXPECT_EQ(ErrorOf([&] { archive.SetArchiveFlags(1); }),
             "Archive flags are not supported for this archive type");
-  archive.AddFile("a.txt", Bytes{1});
   archive.AddFile(std::string(255, 'n'), Bytes{2});
-  archive.AddFile("A.txt", Bytes{3});  // the same record again: its twin never gets data
   EXPECT_EQ(ErrorOf([&] { archive.Save(); }), "Archived file has no data: a.txt");
   archive.Close();
 

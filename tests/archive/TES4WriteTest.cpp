@@ -202,7 +202,11 @@ TEST_F(TES4WriteTest, AddAndSaveFailures) {
   EXPECT_EQ(ErrorOf([&] { archive.AddFile("meshes\\a.nif", Bytes{}); }),
             "Archive is not in writing mode");
   EXPECT_EQ(ErrorOf([&] { archive.Save(); }), "Archive is not in writing mode");
-  std::vector<std::string> names = {"meshes\\a.nif", "meshes\\A.NIF", "meshes\\b.nif"};
+  std::vector<std::string> twins = {"meshes\\a.nif", "meshes\\A.NIF"};
+  EXPECT_EQ(ErrorOf([&] { archive.CreateArchive(ArchivePath(), baFO3, twins); }),
+            "Files meshes\\a.nif and meshes\\A.NIF have the same name hash; the game could load "
+            "only one of them");
+  std::vector<std::string> names = {"meshes\\a.nif", "meshes\\b.nif"};
   archive.CreateArchive(ArchivePath(), baFO3, names);
   EXPECT_EQ(ErrorOf([&] { archive.CreateArchive(ArchivePath(), baFO3, names); }),
             "Archive is already being created");
@@ -210,8 +214,6 @@ TEST_F(TES4WriteTest, AddAndSaveFailures) {
             "File not found in files table: meshes\\c.nif");
   EXPECT_EQ(ErrorOf([&] { archive.AddFile("c.nif", Bytes{1}); }),
             "File is missing the folder part: c.nif");
-  archive.AddFile("meshes\\a.nif", Bytes{1});
-  archive.AddFile("meshes\\A.nif", Bytes{2});  // the same record again: the duplicate stays empty
   archive.AddFile("meshes\\b.nif", Bytes{3});
   EXPECT_EQ(ErrorOf([&] { archive.Save(); }), "Archived file has no data: meshes\\a.nif");
   EXPECT_TRUE(std::filesystem::exists(ArchivePath() + ".tmp"));
