@@ -1,4 +1,4 @@
-#include <cstdlib>
+#include <windows.h>
 
 #include "platform/KnownFolders.h"
 #include "platform/Paths.h"
@@ -11,8 +11,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Environment(const wchar_t* name) {
-  const wchar_t* value = _wgetenv(name);
-  return value ? WideToUtf8(value) : std::string();
+  std::wstring value(MAX_PATH, L'\0');
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), MAX_PATH);
+  value.resize(length < MAX_PATH ? length : 0);
+  return WideToUtf8(value);
 }
 
 TEST(Win32KnownFoldersTest, DocumentsAndLocalAppDataAreTheUsersOwnFolders) {
