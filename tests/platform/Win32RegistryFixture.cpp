@@ -1,9 +1,6 @@
 #ifdef _WIN32
 #include "tests/platform/Win32RegistryFixture.h"
 
-#include <cstdio>
-#include <random>
-
 #include "platform/win32/WideString.h"
 
 namespace vesk::test {
@@ -34,11 +31,7 @@ class TKey {
 
 void RegistryKeysTest::SetUp() {
   TempDirTest::SetUp();
-  std::random_device random;
-  char unique[24];
-  std::snprintf(unique, sizeof unique, "%08x%08x", static_cast<unsigned>(random()),
-                static_cast<unsigned>(random()));
-  fBase = std::string("SOFTWARE\\VeskFileTool Test ") + unique;
+  fBase = "SOFTWARE\\VeskFileTool Test " + UniqueName();
   const TKey base(fBase);
   if (base.Status() == ERROR_ACCESS_DENIED)
     GTEST_SKIP() << "writing below HKEY_LOCAL_MACHINE needs administrator rights";
