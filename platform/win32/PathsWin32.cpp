@@ -25,5 +25,10 @@ std::optional<char> FindInvalidPathChar(std::string_view path) {
   return std::nullopt;
 }
 
+// The file system already ignores case.
+std::string MatchPathCase(std::string_view path) {
+  return std::string(path);
+}
+
 }  // namespace vesk::platform
 #endif
