@@ -15,6 +15,7 @@
 #include "cli/PackInput.h"
 #include "cli/ProgressBar.h"
 #include "cli/ThreadsOption.h"
+#include "pipeline/ArchiveSizeWarning.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
@@ -132,6 +133,7 @@ void AddPackCommand(CLI::App& app) {
     const TPackSummary summary = Pack(*options);
     std::cout << "Packed " << summary.Files << (summary.Files == 1 ? " file: " : " files: ")
               << summary.BytesIn << " bytes in, " << summary.BytesOut << " bytes out\n";
+    pipeline::PrintArchiveSizeWarning(std::cerr, options->Archive, options->Format);
   });
 }
 
