@@ -63,18 +63,24 @@ TEST(PathsTest, JoinRefusesCharactersNotAllowedInEitherPart) {
 
 class FileExistsTest : public test::TempDirTest {};
 
-TEST_F(FileExistsTest, OnlyRegularFilesCountWithLinksFollowed) {
+TEST_F(FileExistsTest, OnlyRegularFilesCount) {
   test::WriteFileBytes(Path("file.esm"), test::ToBytes("TES4"));
   fs::create_directories(Path("folder"));
-  fs::create_symlink(Path("file.esm"), Path("link.esm"));
-  fs::create_symlink(Path("gone.esm"), Path("dangling.esm"));
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"file.esm", true}, {"link.esm", true}, {"dangling.esm", false},
-      {"folder", false},  {"missing", false},
-  };
-  for (const auto& [name, exists] : cases)
+  for (const auto& [name, exists] :
+       {std::pair{"file.esm", true}, {"folder", false}, {"missing", false}})
     EXPECT_EQ(FileExists(FromFsPath(Path(name))), exists) << name;
   EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(FileExistsTest, SymbolicLinksAreFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "MinGW's standard library cannot create symbolic links";
+#endif
+  test::WriteFileBytes(Path("file.esm"), test::ToBytes("TES4"));
+  fs::create_symlink(Path("file.esm"), Path("link.esm"));
+  fs::create_symlink(Path("gone.esm"), Path("dangling.esm"));
+  EXPECT_TRUE(FileExists(FromFsPath(Path("link.esm"))));
+  EXPECT_FALSE(FileExists(FromFsPath(Path("dangling.esm"))));
 }
 
 #ifndef _WIN32

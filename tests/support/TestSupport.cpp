@@ -1,19 +1,26 @@
 #include "tests/support/TestSupport.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <fstream>
 #include <random>
 
 namespace vesk::test {
+
+std::string UniqueName() {
+  std::random_device random;
+  char unique[24];
+  std::snprintf(unique, sizeof unique, "%08x%08x", static_cast<unsigned>(random()),
+                static_cast<unsigned>(random()));
+  return unique;
+}
 
 void TempDirTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  fDir = std::filesystem::temp_directory_path() /
-         ("vesk-test-" + std::to_string(::getpid()) + "-" + name);
+  // A random part keeps test runs of other build trees, and other processes, out of this folder.
+  fDir = std::filesystem::temp_directory_path() / ("vesk-test-" + UniqueName() + "-" + name);
   std::filesystem::remove_all(fDir);
   std::filesystem::create_directories(fDir);
 }

@@ -12,6 +12,9 @@ namespace vesk::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// 16 random hexadecimal digits, for names no other test run uses.
+std::string UniqueName();
+
 // A folder of its own for each test, removed afterwards.
 class TempDirTest : public ::testing::Test {
  protected:

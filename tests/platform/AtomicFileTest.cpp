@@ -1,0 +1,82 @@
+#include "platform/AtomicFile.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "tests/support/TestSupport.h"
+
+namespace vesk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public test::TempDirTest {
+ protected:
+  std::vector<std::string> Entries(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(FromFsPath(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(AtomicFileTest, ReplacesAnExistingFileAndLeavesNothingElse) {
+  const fs::path path = Path("VeskFile.esm");
+  test::WriteFileBytes(path, test::MakeBytes(100'000, 1));
+  const test::Bytes contents = test::ToBytes("TES4 new");
+  WriteFileAtomically(path, contents);
+  EXPECT_EQ(test::ReadFileBytes(path), contents);
+  WriteFileAtomically(path, {});
+  EXPECT_TRUE(test::ReadFileBytes(path).empty());
+  EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"VeskFile.esm"});
+}
+
+TEST_F(AtomicFileTest, AReplaceThatFailsKeepsWhatWasThereAndNamesTheFile) {
+  const fs::path folder = Path("plugins.txt");  // a folder cannot be replaced by a file
+  test::WriteFileBytes(folder / "inside.txt", test::ToBytes("kept"));
+  try {
+    WriteFileAtomically(folder, test::ToBytes("new"));
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()).find("Cannot replace file \"" + FromFsPath(folder) + "\". "),
+              0u)
+        << e.what();
+  }
+  EXPECT_EQ(test::ReadFileBytes(folder / "inside.txt"), test::ToBytes("kept"));
+  EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"plugins.txt"});
+}
+
+// Names outside ASCII, and outside the code page, in the folder and in the file name: every file
+// operation must pass them to the system unchanged.
+TEST_F(AtomicFileTest, FileNamesOutsideAsciiRoundTrip) {
+  const std::string folderName = "Spiele \xC3\x9C";
+  const std::vector<std::string> names = {"Caf\xC3\xA9.esp", "\xE2\x82\xAC.esm",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC.esm", "\xF0\x9F\x98\x80.txt"};
+  const fs::path folder = Dir() / ToFsPath(folderName);
+  fs::create_directories(folder);
+  for (const std::string& name : names) {
+    const fs::path path = folder / ToFsPath(name);
+    const std::string text = FromFsPath(path);
+    EXPECT_NE(text.find(folderName), std::string::npos) << text;
+    WriteFileAtomically(path, test::ToBytes(name));
+    EXPECT_TRUE(FileExists(text)) << name;
+    EXPECT_EQ(ReadWholeFile(path), test::ToBytes(name)) << name;
+    WriteTextFile(path, {"line", "caf\xC3\xA9"});
+    EXPECT_EQ(ReadTextFile(path), (std::vector<std::string>{"line", "caf\xC3\xA9"})) << name;
+  }
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(Entries(folder), sorted);
+
+  const fs::path missing = folder / ToFsPath("\xE6\x97\xA5 missing.esm");
+  try {
+    TFileHandle file(missing, TFileMode::fmOpenRead);
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()).find("Cannot open file \"" + FromFsPath(missing) + "\". "), 0u)
+        << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace vesk::platform
