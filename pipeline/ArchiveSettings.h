@@ -5,13 +5,13 @@
 namespace vesk::pipeline {
 
 struct TArchiveSettings {
-  bool AutoCopy = false;     // copy the results into the game's data folder afterwards
-  bool Texture = false;      // this builder writes the texture archive (set by the run)
-  bool Compress = false;     // compress file data, unless the scan found sound files
-  bool BinShare = false;     // identical contents are stored once
-  bool MultiThread = false;  // add files from several threads at once
-  bool UseFlags = false;     // apply the two flag overrides below
-  bool UseArchive2 = false;  // Fallout 76 textures go to the external packer
+  bool AutoCopy = false;        // copy the results into the game's data folder afterwards
+  bool Texture = false;         // this builder writes the texture archive (set by the run)
+  bool Compress = false;        // compress file data, unless the scan found sound files
+  bool BinShare = false;        // identical contents are stored once
+  bool MultiThread = false;     // add files from several threads at once
+  bool UseFlags = false;        // apply the two flag overrides below
+  bool UseArchive2 = false;     // Fallout 76 textures go to the external packer
   std::uint32_t ArchFlags = 0;  // archive flags override; 0 means none
   std::uint32_t FileFlags = 0;  // file flags override; 0 means none
 };

@@ -23,4 +23,9 @@ void StartBuildFileThread(IVeskWindowPort& port, TVeskWindowState& state,
 void StartArchiveThread(IVeskWindowPort& port, TVeskWindowState& state, games::TVeskGame& thisGame,
                         TArchiveSettings settings);
 
+// Blocks until no top-level worker is left, for callers without an event loop to pump (the
+// command line, tests). Checks every few milliseconds: the count is the workers' last touch of
+// the state, so they cannot signal anything after it.
+void WaitForWorkers(const TVeskWindowState& state);
+
 }  // namespace vesk::pipeline
