@@ -1,9 +1,9 @@
 #include "app/HexToInt.h"
 
-#include "app/TextRules.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "app/TextRules.h"
 
 namespace vesk::app {
 

@@ -26,13 +26,15 @@ bool SameName(std::string_view a, std::string_view b) {
 
 template <typename T>
 auto FindByName(T& items, std::string_view name, auto member) {
-  return std::ranges::find_if(items, [&](const auto& item) { return SameName(item.*member, name); });
+  return std::ranges::find_if(items,
+                              [&](const auto& item) { return SameName(item.*member, name); });
 }
 
 std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }

@@ -16,8 +16,7 @@ std::optional<std::string> Answer(const QString& path) {
 
 std::optional<std::string> TQtUserDialogs::PickFolder(const std::string& title) {
   return Answer(QFileDialog::getExistingDirectory(fParent, QString::fromStdString(title),
-                                                  QDir::currentPath(),
-                                                  QFileDialog::ShowDirsOnly));
+                                                  QDir::currentPath(), QFileDialog::ShowDirsOnly));
 }
 
 std::optional<std::string> TQtUserDialogs::PickFile(const std::string& title,

@@ -1,4 +1,3 @@
-#include "app/TextRules.h"
 #include "app/VeskWindow.h"
 
 #include <QCheckBox>
@@ -8,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "app/HexToInt.h"
+#include "app/TextRules.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 
@@ -29,10 +30,10 @@ using platform::kPathSeparator;
 
 // Path fragments that are never packed, whatever the user's blacklist says.
 const std::vector<std::string> kBannedFileNamePaths = {
-    ".ba2", ".bak", ".bik",  ".bk2",  ".bsa",  ".btd",  ".cdf",          ".dat",
-    ".db",  ".dll", ".esl",  ".esm",  ".esp",  ".exe",  ".nam",          ".rar",
-    ".sdp", ".zip", "MWSE",  "OBSE",  "FOSE",  "NVSE",  "SKSE",          "F4SE",
-    "DialogueViews", "Edit Backups", "Edit Cache", ".7z"};
+    ".ba2", ".bak", ".bik", ".bk2",          ".bsa",         ".btd",       ".cdf",
+    ".dat", ".db",  ".dll", ".esl",          ".esm",         ".esp",       ".exe",
+    ".nam", ".rar", ".sdp", ".zip",          "MWSE",         "OBSE",       "FOSE",
+    "NVSE", "SKSE", "F4SE", "DialogueViews", "Edit Backups", "Edit Cache", ".7z"};
 
 constexpr std::size_t kFallout4Row = 4;
 constexpr int kFileListFlushMs = 100;
@@ -110,8 +111,8 @@ void TVeskWindow::OfferGames() {
 // The packer that comes with Fallout 4 wins over the one saved in the settings.
 void TVeskWindow::FindArchive2() {
   const bool warn = SettingWarnMissing->isChecked();
-  const std::string bundled = std::string("Tools") + kPathSeparator + "Archive2" +
-                              kPathSeparator + "Archive2.exe";
+  const std::string bundled =
+      std::string("Tools") + kPathSeparator + "Archive2" + kPathSeparator + "Archive2.exe";
   archivePath = platform::JoinPath(MasterList[kFallout4Row]->GetRootPath(true), bundled);
   if (!platform::FileExists(archivePath)) {
     archivePath = SettingArchivePath->text().toStdString();
@@ -184,11 +185,13 @@ void TVeskWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool TVeskWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The controls go before the window does; their last events need no layout.
+  if (fFormDestroyed) return QMainWindow::eventFilter(watched, event);
   if (event->type() == QEvent::Resize) {
     if (watched == SheetSettings) FormResize();
-    if (watched == GamePathBox) GamePathBoxResize();
+    if (watched == GamePathBox || watched == ArchivePathBox) GamePathBoxResize();
   }
-  if (watched == GamePathBox->viewport() && event->type() == QEvent::Wheel) {
+  if (watched == GamePathViewport && event->type() == QEvent::Wheel) {
     // One notch (120) moves 20 pixels; the box's own wheel scrolling would add to that.
     QScrollBar* bar = GamePathBox->verticalScrollBar();
     bar->setValue(bar->value() - static_cast<QWheelEvent*>(event)->angleDelta().y() / 6);
@@ -199,12 +202,12 @@ bool TVeskWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // The notice covers the Settings page from 5 pixels below its top, its three lines centred.
 void TVeskWindow::FormResize() {
-  SettingsBlock->setGeometry(0, 5, SheetSettings->width(), std::max(0, SheetSettings->height() - 5));
+  SettingsBlock->setGeometry(0, 5, SheetSettings->width(),
+                             std::max(0, SheetSettings->height() - 5));
   const int panelWidth = SettingsBlock->width();
-  const int gap =
-      (SettingsBlock->height() - BlockText01->height() - BlockText02->height() -
-       BlockText03->height()) /
-      3;
+  const int gap = (SettingsBlock->height() - BlockText01->height() - BlockText02->height() -
+                   BlockText03->height()) /
+                  3;
   const std::array<std::pair<QLabel*, int>, 3> tops = {
       {{BlockText01, gap - 30}, {BlockText02, gap - 2}, {BlockText03, gap + 15}}};
   for (const auto& [label, top] : tops) label->move((panelWidth - label->width()) / 2, top);
@@ -232,7 +235,8 @@ void TVeskWindow::RunOnUiThread(const std::function<void()>& effect) {
     effect();
     return;
   }
-  QMetaObject::invokeMethod(this, [&effect] { effect(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [&effect] { effect(); }, Qt::BlockingQueuedConnection);
 }
 
 void TVeskWindow::SetProgress(int position) {
@@ -240,8 +244,8 @@ void TVeskWindow::SetProgress(int position) {
 }
 
 void TVeskWindow::SetBusy(bool show, bool fileList) {
-  std::vector<QWidget*> controls = {SettingDataManual, GameSelect,    RunButton,
-                                    RefreshButton,     SheetPaths,    SheetSettings,
+  std::vector<QWidget*> controls = {SettingDataManual,  GameSelect, RunButton,
+                                    RefreshButton,      SheetPaths, SheetSettings,
                                     ArchiveSelectButton};
   controls.insert(controls.end(), fPathButtons.begin(), fPathButtons.end());
   for (QWidget* control : controls) control->setEnabled(show);

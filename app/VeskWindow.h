@@ -59,6 +59,9 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   const QStringList& ConsoleLines() const { return fConsoleLines; }
   QString StatusText() const;
   const pipeline::TVeskWindowState& State() const { return fState; }
+  // The record Create Archive hands to a packing run; throws EConvertError for a flag box the
+  // converter rejects.
+  pipeline::TArchiveSettings ArchiveSettingsFromControls() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -109,7 +112,6 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   void PathButtonClick(QPushButton* button);
   void ArchiveSelectButtonClick();
   void RebuildGameSelect(const games::TVeskGame& pressed);
-  pipeline::TArchiveSettings ReadArchiveSettings() const;
   std::vector<std::string> FileFilter() const;
   bool AutoRefreshes() const;
 
@@ -126,7 +128,7 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   IUserDialogs& fDialogs;
   payloads::TPayloads fPayloads;  // before the profiles, which point into it
   games::TGameEnvironment fEnvironment;
-  games::TGameList MasterList;                 // every profile; entry 0 is the placeholder
+  games::TGameList MasterList;                // every profile; entry 0 is the placeholder
   std::vector<games::TVeskGame*> ActiveList;  // the profiles offered, by combo index
   pipeline::TVeskWindowState fState;
   int CachedGameIndex = 0;
@@ -183,6 +185,7 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   QPushButton* ArchiveSelectButton = nullptr;
   QLineEdit* SettingArchivePath = nullptr;
   QScrollArea* GamePathBox = nullptr;
+  QWidget* GamePathViewport = nullptr;
   QWidget* GamePathGroups = nullptr;
   std::vector<QGroupBox*> fGamePathGroups;
   std::vector<QPushButton*> fPathButtons;

@@ -37,8 +37,7 @@ void TVeskWindow::ConnectHandlers() {
   connect(AddFilterButton, &QPushButton::clicked, this, &TVeskWindow::AddFilterButtonClick);
   connect(RemoveFilterButton, &QPushButton::clicked, this, &TVeskWindow::RemoveFilterButtonClick);
   connect(ResetButton, &QPushButton::clicked, this, &TVeskWindow::ResetButtonClick);
-  connect(ArchiveSelectButton, &QPushButton::clicked, this,
-          &TVeskWindow::ArchiveSelectButtonClick);
+  connect(ArchiveSelectButton, &QPushButton::clicked, this, &TVeskWindow::ArchiveSelectButtonClick);
   for (QPushButton* button : fPathButtons)
     connect(button, &QPushButton::clicked, this, [this, button] { PathButtonClick(button); });
 }
@@ -46,8 +45,8 @@ void TVeskWindow::ConnectHandlers() {
 void TVeskWindow::SelectGame(int index, bool refresh) {
   if (fState.isBuildingFileList.load() || fClosePending) return;
   if (index <= 0 || static_cast<std::size_t>(index) >= ActiveList.size()) {
-    for (QWidget* control : std::initializer_list<QWidget*>{SettingDataManual, SelectButton,
-                                                             RefreshButton, RunButton})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{SettingDataManual, SelectButton, RefreshButton, RunButton})
       control->setEnabled(false);
     GamePath->clear();
     return;
@@ -94,7 +93,7 @@ void TVeskWindow::SelectButtonClick() {
   SelectGame(GameSelect->currentIndex(), true);
 }
 
-pipeline::TArchiveSettings TVeskWindow::ReadArchiveSettings() const {
+pipeline::TArchiveSettings TVeskWindow::ArchiveSettingsFromControls() const {
   pipeline::TArchiveSettings settings;
   settings.AutoCopy = SettingAutoCopy->isChecked();
   settings.Texture = false;
@@ -114,7 +113,7 @@ void TVeskWindow::RunButtonClick() {
   if (fState.isBuildingArchive.load() || fClosePending || !fState.thisGame) return;
   pipeline::TArchiveSettings settings;
   try {
-    settings = ReadArchiveSettings();
+    settings = ArchiveSettingsFromControls();
   } catch (const EConvertError& e) {
     fDialogs.ShowError(e.what());
     return;

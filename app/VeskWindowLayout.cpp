@@ -28,7 +28,7 @@ namespace {
 // monospace faces otherwise.
 QFont PixelFont(const QString& family, QFontDatabase::SystemFont fallback, int pixelSize) {
   QFont font = QFontDatabase::families().contains(family) ? QFont(family)
-                                                           : QFontDatabase::systemFont(fallback);
+                                                          : QFontDatabase::systemFont(fallback);
   font.setPixelSize(pixelSize);
   return font;
 }
@@ -51,8 +51,8 @@ class TLowerCaseEdit final : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override {
     const QString lower = event->text().toLower();
     if (lower == event->text()) return QLineEdit::keyPressEvent(event);
-    QKeyEvent lowered(event->type(), event->key(), event->modifiers(), lower,
-                      event->isAutoRepeat(), static_cast<ushort>(event->count()));
+    QKeyEvent lowered(event->type(), event->key(), event->modifiers(), lower, event->isAutoRepeat(),
+                      static_cast<ushort>(event->count()));
     QLineEdit::keyPressEvent(&lowered);
   }
 };
@@ -121,8 +121,8 @@ constexpr std::array<TGamePathRow, 6> kGamePathRows = {{
      "SettingFO76Path"},
     {"FO4PathBox", " Fallout 4 Path ", "FO4PathSelectButton", "Select Fallout 4 Path",
      "SettingFO4Path"},
-    {"SSEPathBox", " Skyrim Special Edition Path ", "SSEPathSelectButton",
-     "Select Skyrim SE Path", "SettingSSEPath"},
+    {"SSEPathBox", " Skyrim Special Edition Path ", "SSEPathSelectButton", "Select Skyrim SE Path",
+     "SettingSSEPath"},
     {"TES5PathBox", " Skyrim (Classic) Path ", "TES5PathSelectButton", "Select Skyrim Path",
      "SettingTES5Path"},
     {"FO4VRPathBox", " Fallout 4 VR Path ", "FO4VRPathSelectButton", "Select Fallout 4 VR Path",
@@ -217,9 +217,9 @@ QWidget* TVeskWindow::CreateSettingsPage() {
 QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   auto* box = Group("ArchiveSettings", " Archive Settings ");
   box->setFixedWidth(205);
-  SettingCompress = CheckBox(
-      "SettingCompress", "Compress Archives", false,
-      "Forces Archive Compression. Archives with sound files with still be uncompressed.");
+  SettingCompress =
+      CheckBox("SettingCompress", "Compress Archives", false,
+               "Forces Archive Compression. Archives with sound files with still be uncompressed.");
   SettingShare = CheckBox("SettingShare", "Identical Files Share Data", false,
                           "Files with identical binary data will share space in the archive. "
                           "Slower to pack, but saves space if duplicate files exist.");
@@ -240,23 +240,27 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   FileFlags = Named(new QLabel(QStringLiteral("Override File Flags")), "FileFlags");
   SettingFileFlags = Named(new QLineEdit, "SettingFileFlags");
   SettingFileFlags->setFont(MonoFont(11));
-  for (QWidget* widget : {static_cast<QWidget*>(ArchiveFlags), static_cast<QWidget*>(SettingArchiveFlags)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(ArchiveFlags), static_cast<QWidget*>(SettingArchiveFlags)})
     widget->setToolTip(QString::fromUtf8(kArchiveFlagsHint));
-  for (QWidget* widget : {static_cast<QWidget*>(FileFlags), static_cast<QWidget*>(SettingFileFlags)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(FileFlags), static_cast<QWidget*>(SettingFileFlags)})
     widget->setToolTip(QString::fromUtf8(kFileFlagsHint));
   auto* flagLayout = new QGridLayout(AdvancedSettings);
   flagLayout->addWidget(ArchiveFlags, 0, 0);
   flagLayout->addWidget(SettingArchiveFlags, 0, 1);
   flagLayout->addWidget(FileFlags, 1, 0);
   flagLayout->addWidget(SettingFileFlags, 1, 1);
-  for (QWidget* widget : {static_cast<QWidget*>(AdvancedSettings), static_cast<QWidget*>(ArchiveFlags),
-                          static_cast<QWidget*>(SettingArchiveFlags), static_cast<QWidget*>(FileFlags),
-                          static_cast<QWidget*>(SettingFileFlags)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(AdvancedSettings), static_cast<QWidget*>(ArchiveFlags),
+        static_cast<QWidget*>(SettingArchiveFlags), static_cast<QWidget*>(FileFlags),
+        static_cast<QWidget*>(SettingFileFlags)})
     widget->setEnabled(false);
 
   auto* layout = new QVBoxLayout(box);
-  for (QWidget* widget : std::initializer_list<QWidget*>{SettingCompress, SettingShare, SettingThreaded,
-                                                         spacer, SettingAdvanced, AdvancedSettings})
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{SettingCompress, SettingShare, SettingThreaded, spacer,
+                                       SettingAdvanced, AdvancedSettings})
     layout->addWidget(widget);
   layout->addStretch(1);
   return box;
@@ -275,8 +279,8 @@ QWidget* TVeskWindow::CreateProgramSettingsBox() {
   ResetButton = Button("ResetButton", "Reset to Defaults");
   auto* layout = new QVBoxLayout(box);
   for (QWidget* widget : std::initializer_list<QWidget*>{
-           SettingAutoScroll, SettingAutoCopy, SettingAutoRefresh, SettingSaveLog,
-           SettingMaximized, SettingWarnMissing, SettingArchive2})
+           SettingAutoScroll, SettingAutoCopy, SettingAutoRefresh, SettingSaveLog, SettingMaximized,
+           SettingWarnMissing, SettingArchive2})
     layout->addWidget(widget);
   layout->addStretch(1);
   layout->addWidget(ResetButton);
@@ -313,15 +317,15 @@ void TVeskWindow::CreateSettingsBlock(QWidget* page) {
   palette.setColor(QPalette::Disabled, QPalette::WindowText,
                    palette.color(QPalette::Active, QPalette::WindowText));
   SettingsBlock->setPalette(palette);
-  BlockText01 = Named(new QLabel(QStringLiteral("You can't be in here when I'm working!!"),
-                                 SettingsBlock),
-                      "BlockText01");
-  BlockText02 = Named(new QLabel(QStringLiteral("N-not that I don't like having you around..."),
-                                 SettingsBlock),
-                      "BlockText02");
-  BlockText03 = Named(
-      new QLabel(QStringLiteral("D-don't get the w-wrong idea though!"), SettingsBlock),
-      "BlockText03");
+  BlockText01 =
+      Named(new QLabel(QStringLiteral("You can't be in here when I'm working!!"), SettingsBlock),
+            "BlockText01");
+  BlockText02 = Named(
+      new QLabel(QStringLiteral("N-not that I don't like having you around..."), SettingsBlock),
+      "BlockText02");
+  BlockText03 =
+      Named(new QLabel(QStringLiteral("D-don't get the w-wrong idea though!"), SettingsBlock),
+            "BlockText03");
   const std::array<std::pair<QLabel*, int>, 3> sizes = {
       {{BlockText01, 27}, {BlockText02, 16}, {BlockText03, 13}}};
   for (const auto& [label, pixelSize] : sizes) {
@@ -338,6 +342,7 @@ QWidget* TVeskWindow::CreatePathsPage() {
   ArchiveSelectButton = Button("ArchiveSelectButton", "Select Archive2 Path");
   SettingArchivePath = ReadOnlyEdit("SettingArchivePath");
   ArchivePathBox->setLayout(ButtonWithEdit(ArchiveSelectButton, SettingArchivePath));
+  ArchivePathBox->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(SheetPaths);
   layout->addWidget(ArchivePathBox);
@@ -369,7 +374,8 @@ QWidget* TVeskWindow::CreateGamePathBox() {
       600, static_cast<int>(kGamePathRows.size() - 1) * kGamePathGroupStep + kGamePathGroupHeight);
   GamePathBox->setWidget(GamePathGroups);
   GamePathBox->installEventFilter(this);
-  GamePathBox->viewport()->installEventFilter(this);
+  GamePathViewport = GamePathBox->viewport();
+  GamePathViewport->installEventFilter(this);
   return GamePathBox;
 }
 

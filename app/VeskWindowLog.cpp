@@ -48,9 +48,9 @@ void TVeskWindow::AppendMessage(const std::string& addition) {
 void TVeskWindow::WriteHeaderLine() {
   const QString started =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  AddMessage("VeskFileTool (" + GetFileVersionString() + ") starting session " +
-                 started.toStdString(),
-             false, false);
+  AddMessage(
+      "VeskFileTool (" + GetFileVersionString() + ") starting session " + started.toStdString(),
+      false, false);
 }
 
 void TVeskWindow::SettingAutoScrollClick() {

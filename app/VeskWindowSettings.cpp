@@ -97,7 +97,8 @@ void TVeskWindow::SaveSettings() {
     ini.WriteBool(kGeneral, setting.Key,
                   setting.Control && findChild<QCheckBox*>(setting.Control)->isChecked());
   for (const TPathSetting& setting : kPathSettings)
-    ini.WriteString(kPaths, setting.Key, findChild<QLineEdit*>(setting.Control)->text().toStdString());
+    ini.WriteString(kPaths, setting.Key,
+                    findChild<QLineEdit*>(setting.Control)->text().toStdString());
   ini.WriteInteger(kFlags, "Archive", archiveFlags);
   ini.WriteInteger(kFlags, "File", fileFlags);
   ini.EraseSectionKeys(kFilter);
