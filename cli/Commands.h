@@ -10,6 +10,7 @@ void AddPackCommand(CLI::App& app);
 void AddListCommand(CLI::App& app);
 void AddInfoCommand(CLI::App& app);
 void AddExtractCommand(CLI::App& app);
+void AddPackGameCommand(CLI::App& app);
 
 // One error line on stderr, in the form every command uses.
 void PrintError(std::string_view message);

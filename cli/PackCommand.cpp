@@ -14,6 +14,7 @@
 #include "archive/DDS.h"
 #include "archive/ParallelFor.h"
 #include "cli/Commands.h"
+#include "pipeline/ArchiveSizeWarning.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 
@@ -135,6 +136,7 @@ void AddPackCommand(CLI::App& app) {
     const TPackSummary summary = Pack(*options);
     std::cout << "Packed " << summary.Files << " files: " << summary.BytesIn << " bytes in, "
               << summary.BytesOut << " bytes out\n";
+    pipeline::PrintArchiveSizeWarning(std::cerr, options->Archive, options->Format);
   });
 }
 

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   vesk::cli::AddInfoCommand(app);
   vesk::cli::AddExtractCommand(app);
   vesk::cli::AddGameCommands(app);
+  vesk::cli::AddPackGameCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -14,6 +14,7 @@ struct TArchiveSettings {
   bool UseArchive2 = false;     // Fallout 76 textures go to the external packer
   std::uint32_t ArchFlags = 0;  // archive flags override; 0 means none
   std::uint32_t FileFlags = 0;  // file flags override; 0 means none
+  bool RegisterPlugin = true;   // list the stub plugin in plugins.txt (build machines have no game)
 };
 
 }  // namespace vesk::pipeline

@@ -7,6 +7,7 @@
 
 #include "games/VeskGame.h"
 #include "pipeline/ArchiveSettings.h"
+#include "pipeline/VeskClock.h"
 #include "pipeline/WindowPort.h"
 #include "pipeline/WindowState.h"
 
@@ -22,6 +23,12 @@ void StartBuildFileThread(IVeskWindowPort& port, TVeskWindowState& state,
 // isBuildingArchive; the run clears it.
 void StartArchiveThread(IVeskWindowPort& port, TVeskWindowState& state, games::TVeskGame& thisGame,
                         TArchiveSettings settings);
+
+// The same two with a clock of the caller's choosing (tests run them without waiting).
+void StartBuildFileThread(IVeskWindowPort& port, TVeskWindowState& state,
+                          std::vector<std::string> fileFilter, const IVeskClock& clock);
+void StartArchiveThread(IVeskWindowPort& port, TVeskWindowState& state, games::TVeskGame& thisGame,
+                        TArchiveSettings settings, const IVeskClock& clock);
 
 // Blocks until no top-level worker is left, for callers without an event loop to pump (the
 // command line, tests). Checks every few milliseconds: the count is the workers' last touch of

@@ -1,5 +1,7 @@
 #include "platform/Unicode.h"
 
+#include <optional>
+
 namespace vesk::platform {
 namespace {
 
@@ -10,6 +12,30 @@ bool IsHighSurrogate(char16_t u) {
 }
 bool IsLowSurrogate(char16_t u) {
   return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// Bytes of the sequence a lead byte starts; 0 for a byte that cannot lead one.
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >> 5 == 0x06) return 2;
+  if (lead >> 4 == 0x0E) return 3;
+  if (lead >> 3 == 0x1E) return 4;
+  return 0;
+}
+
+// The code point of a well-formed shortest sequence; nothing for anything else.
+std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t length) {
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  if (length == 0 || bytes.size() < length) return std::nullopt;
+  char32_t c = static_cast<unsigned char>(bytes[0]) & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if (next >> 6 != 0x02) return std::nullopt;
+    c = c << 6 | (next & 0x3F);
+  }
+  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return c;
 }
 
 }  // namespace
@@ -66,6 +92,27 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   TUtf8Builder builder;
   for (char16_t unit : text) builder.AddUnit(unit);
   return builder.Take();
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string units;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[at]));
+    const std::optional<char32_t> c = DecodeUtf8(text.substr(at), length);
+    if (!c) {
+      units += static_cast<char16_t>(kReplacement);
+      ++at;
+      continue;
+    }
+    if (*c >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((*c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((*c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(*c);
+    }
+    at += length;
+  }
+  return units;
 }
 
 }  // namespace vesk::platform

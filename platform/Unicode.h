@@ -24,4 +24,7 @@ class TUtf8Builder {
 
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// UTF-8 to UTF-16 code units; a byte that does not belong to valid UTF-8 becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+
 }  // namespace vesk::platform

@@ -37,6 +37,14 @@ void TRecordingPort::AppendFileList(const std::vector<std::string>& lines) {
   fEffects.push_back("files " + std::to_string(lines.size()));
 }
 
+void TRecordingPort::Clear() {
+  std::lock_guard guard(fMutex);
+  fEffects.clear();
+  fMessages.clear();
+  fFileList.clear();
+  fProgress.clear();
+}
+
 std::vector<std::string> TRecordingPort::Effects() const {
   std::lock_guard guard(fMutex);
   return fEffects;
@@ -67,6 +75,79 @@ std::vector<int> TRecordingPort::Progress() const {
 std::string Unstamped(const std::string& line) {
   const std::size_t end = line.find("] ");
   return line.starts_with('[') && end != std::string::npos ? line.substr(end + 2) : line;
+}
+
+}  // namespace vesk::test
+
+#include "pipeline/Workers.h"
+
+namespace vesk::test {
+namespace {
+
+struct TInstall {
+  std::string_view ShortName;
+  std::string_view RegKey;  // below the publisher keys, or the uninstall keys for Fallout 76
+  std::string_view Master;
+};
+
+constexpr TInstall kInstalls[] = {
+    {"TES5", "Skyrim", "Skyrim.esm"},        {"SSE", "Skyrim Special Edition", "Skyrim.esm"},
+    {"SSEVR", "Skyrim VR", "Skyrim.esm"},    {"FO4", "Fallout4", "Fallout4.esm"},
+    {"FO4VR", "Fallout4VR", "Fallout4.esm"}, {"FO76", "Fallout 76", "SeventySix.esm"},
+};
+
+}  // namespace
+
+void PackingTest::SetUp() {
+  GameTest::SetUp();
+  fOldWorkingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(Dir());
+}
+
+void PackingTest::TearDown() {
+  std::filesystem::current_path(fOldWorkingFolder);
+  GameTest::TearDown();
+}
+
+games::TVeskGame& PackingTest::Game(std::string_view shortName) {
+  for (const TInstall& install : kInstalls) {
+    if (install.ShortName != shortName) continue;
+    const std::string root = InstallGame(install.RegKey, install.Master);
+    const bool uninstallKey = shortName == "FO76";
+    Prefix().AddKey(std::string(uninstallKey ? kRedirectedUninstallKey : kRedirectedPublisherKey) +
+                        std::string(install.RegKey),
+                    {StringValue(uninstallKey ? "Path" : "Installed Path", root)});
+    fGames = games::BuildGameTable(Environment(), fPayloads);
+    for (auto& game : fGames)
+      if (game->ShortName == shortName && game->isValidPath) return *game;
+  }
+  throw std::logic_error("Game not installed: " + std::string(shortName));
+}
+
+void PackingTest::WriteData(games::TVeskGame& game, std::string_view relative, const Bytes& bytes) {
+  WriteFileBytes(std::filesystem::path(game.DataFolderPath) / relative, bytes);
+}
+
+void PackingTest::Scan(games::TVeskGame& game, std::vector<std::string> filter) {
+  state.thisGame = &game;
+  state.isBuildingFileList = true;
+  pipeline::StartBuildFileThread(port, state, std::move(filter), clock);
+  pipeline::WaitForWorkers(state);
+}
+
+void PackingTest::Pack(games::TVeskGame& game, pipeline::TArchiveSettings settings) {
+  state.isBuildingArchive = true;
+  pipeline::StartArchiveThread(port, state, game, settings, clock);
+  pipeline::WaitForWorkers(state);
+}
+
+std::map<std::string, Bytes> FilesBelow(const std::filesystem::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), folder).generic_string()] =
+          ReadFileBytes(entry.path());
+  return files;
 }
 
 }  // namespace vesk::test

@@ -36,6 +36,7 @@ class TRecordingPort final : public pipeline::IVeskWindowPort {
   std::vector<std::string> FileListLines() const;
   std::vector<int> Progress() const;
   int HandOvers() const { return fHandOvers; }
+  void Clear();
 
  private:
   mutable std::recursive_mutex fMutex;
@@ -59,5 +60,46 @@ class TManualClock final : public pipeline::IVeskClock {
 
 // The line without its "[nn:ss] " stamp.
 std::string Unstamped(const std::string& line);
+
+}  // namespace vesk::test
+
+#include <map>
+#include <memory>
+
+#include "games/GameTable.h"
+#include "payloads/Payloads.h"
+#include "pipeline/ArchiveSettings.h"
+#include "pipeline/WindowState.h"
+#include "tests/games/GameFixture.h"
+
+namespace vesk::test {
+
+// Relative path (with "/") and bytes of every file below a folder.
+std::map<std::string, Bytes> FilesBelow(const std::filesystem::path& folder);
+
+// Games installed in a Wine prefix of the test, the test's folder as the working folder (the
+// output folder lies below it), a recording port and a manual clock.
+class PackingTest : public GameTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Installs the game of this short name (SSE, TES5, FO4, FO76, ...) and returns its profile.
+  games::TVeskGame& Game(std::string_view shortName);
+  // Writes a file below the game's data folder (relative with "/").
+  void WriteData(games::TVeskGame& game, std::string_view relative, const Bytes& bytes);
+  // Runs the file list builder, then the packing run, each to its end, as the window does.
+  void Scan(games::TVeskGame& game, std::vector<std::string> filter = {});
+  void Pack(games::TVeskGame& game, pipeline::TArchiveSettings settings);
+
+  TRecordingPort port;
+  TManualClock clock;
+  pipeline::TVeskWindowState state;
+
+ private:
+  std::filesystem::path fOldWorkingFolder;
+  payloads::TPayloads fPayloads;
+  games::TGameList fGames;
+};
 
 }  // namespace vesk::test

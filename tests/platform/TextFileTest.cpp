@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/TextFile.h"
+#include "platform/Unicode.h"
 #include "tests/support/TestSupport.h"
 
 namespace vesk::platform {
@@ -80,6 +81,41 @@ TEST_F(TextFileTest, WritingIntoAMissingFolderFailsWithoutLeftovers) {
         << e.what();
   }
   EXPECT_TRUE(FolderEntries().empty());
+}
+
+}  // namespace
+}  // namespace vesk::platform
+
+namespace vesk::platform {
+namespace {
+
+TEST(TextEncodingTest, WritesBackInTheEncodingItWasReadIn) {
+  const struct {
+    TTextEncoding Encoding;
+    std::string Bytes;
+  } cases[] = {
+      {TTextEncoding::teUtf8, "\xEF\xBB\xBF\xCE\xA9\r\n\xF0\x9F\x98\x80\r\n"},
+      {TTextEncoding::teUtf16LE,
+       std::string("\xFF\xFE\xA9\x03\r\0\n\0\x3D\xD8\x00\xDE\r\0\n\0", 16)},
+      {TTextEncoding::teUtf16BE,
+       std::string("\xFE\xFF\x03\xA9\0\r\0\n\xD8\x3D\xDE\x00\0\r\0\n", 16)},
+  };
+  const Lines lines = {"\xCE\xA9", "\xF0\x9F\x98\x80"};
+  const fs::path path = fs::temp_directory_path() / "vesk-text-encoding.txt";
+  for (const auto& c : cases) {
+    WriteTextFile(path, lines, c.Encoding);
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.Bytes);
+    const TTextFileContents read = ReadTextFileContents(path);
+    EXPECT_EQ(read.Encoding, c.Encoding);
+    EXPECT_EQ(read.Lines, lines);
+  }
+  fs::remove(path);
+}
+
+TEST(TextEncodingTest, InvalidUtf8BecomesReplacementCharacters) {
+  EXPECT_EQ(Utf8ToUtf16("a\xC3(\xE2\x82\xAC\xED\xA0\x80"),
+            (std::u16string{u'a', 0xFFFD, u'(', 0x20AC, 0xFFFD, 0xFFFD, 0xFFFD}));
 }
 
 }  // namespace

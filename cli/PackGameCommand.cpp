@@ -1,0 +1,153 @@
+// vesk-archive pack-game <SHORTNAME> ...: the window's Create Archive from a shell. Scans the
+// game's data folder (or --data) with the built-in banned names, then runs the very same packing
+// run into VeskOutput/<game name>/ below the working folder.
+#include <tbb/global_control.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "cli/Commands.h"
+#include "cli/ConsolePort.h"
+#include "games/GameTable.h"
+#include "payloads/Payloads.h"
+#include "pipeline/BannedFileNames.h"
+#include "pipeline/Workers.h"
+#include "platform/Paths.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vesk::cli {
+namespace {
+
+struct TPackGameOptions {
+  std::string ShortName;
+  std::string Data;
+  bool Compress = false;
+  bool Share = false;
+  unsigned Threads = std::max(1u, std::thread::hardware_concurrency());
+  bool Copy = false;
+  bool Archive2 = false;
+  bool NoRegister = false;
+};
+
+bool StderrIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+bool SameShortName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+// Row 0 is the placeholder of the game selection list, never packed for.
+games::TVeskGame& FindGame(const games::TGameList& games, const std::string& shortName) {
+  std::string known;
+  for (std::size_t row = 1; row < games.size(); ++row) {
+    if (SameShortName(games[row]->ShortName, shortName)) return *games[row];
+    known += (known.empty() ? "" : ", ") + games[row]->ShortName;
+  }
+  throw std::invalid_argument("Unknown game \"" + shortName + "\"; the games are: " + known);
+}
+
+std::string NotDetected(const games::TVeskGame& game) {
+  std::string reason = game.DetectionError;
+  if (reason.empty())
+    reason = game.RootFolderPath.empty()
+                 ? "no installation is registered"
+                 : "its master file " + game.DataFilePath + " does not exist";
+  return game.Name + " was not detected: " + reason + ".";
+}
+
+// The packer comes with the Fallout 4 installation, as the window finds it.
+std::string FindArchive2(const games::TGameList& games) {
+  const games::TVeskGame& fallout4 = FindGame(games, "FO4");
+  if (!fallout4.isValidPath)
+    throw std::runtime_error("Archive2 was not found: " + NotDetected(fallout4));
+  const std::string path =
+      platform::JoinPath(fallout4.GetRootPath(true), "Tools/Archive2/Archive2.exe");
+  if (!platform::FileExists(path))
+    throw std::runtime_error("Archive2 was not found: " + path + " does not exist.");
+  return path;
+}
+
+void PrepareGame(const TPackGameOptions& options, const games::TGameList& games,
+                 games::TVeskGame& game) {
+  if (!options.Data.empty())
+    game.InputDataPath =
+        platform::FromFsPath(std::filesystem::absolute(platform::ToFsPath(options.Data)));
+  else if (!game.isValidPath)
+    throw std::runtime_error(NotDetected(game) + " Use --data <folder> to give a folder to pack.");
+  if (options.Copy && !game.isValidPath)
+    throw std::runtime_error("--copy needs the installed game: " + NotDetected(game));
+  if (options.Archive2) game.ArchivePath = FindArchive2(games);
+}
+
+void PackGame(const TPackGameOptions& options) {
+  const payloads::TPayloads payloads;
+  const games::TGameList games = games::BuildGameTable(games::TGameEnvironment::System(), payloads);
+  games::TVeskGame& game = FindGame(games, options.ShortName);
+  PrepareGame(options, games, game);
+
+  const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, options.Threads);
+  TConsolePort port(std::cout, StderrIsTerminal());
+  pipeline::TVeskWindowState state;
+  state.thisGame = &game;
+  state.isBuildingFileList = true;
+  pipeline::StartBuildFileThread(port, state, pipeline::BannedFileNamePaths());
+  pipeline::WaitForWorkers(state);
+  if (!state.archiveList.empty() || !state.textureList.empty()) {
+    pipeline::TArchiveSettings settings;
+    settings.AutoCopy = options.Copy;
+    settings.Compress = options.Compress;
+    settings.BinShare = options.Share;
+    settings.MultiThread = options.Threads > 1;
+    settings.UseArchive2 = options.Archive2;
+    settings.RegisterPlugin = !options.NoRegister;
+    state.isBuildingArchive = true;
+    pipeline::StartArchiveThread(port, state, game, settings);
+    pipeline::WaitForWorkers(state);
+  }
+  port.Finish();
+  if (port.Errors() > 0)
+    throw std::runtime_error("the packing run logged " + std::to_string(port.Errors()) +
+                             (port.Errors() == 1 ? " error" : " errors"));
+}
+
+}  // namespace
+
+void AddPackGameCommand(CLI::App& app) {
+  auto options = std::make_shared<TPackGameOptions>();
+  CLI::App* command =
+      app.add_subcommand("pack-game",
+                         "Pack a game's files as the window's Create Archive does, into "
+                         "VeskOutput/<game name>/ below the working folder");
+  command->add_option("game", options->ShortName, "Short name: TES5, SSE, SSEVR, FO4, FO4VR, FO76")
+      ->required();
+  command->add_option("--data", options->Data,
+                      "Folder to pack instead of the detected game's data folder");
+  command->add_flag("--compress", options->Compress, "Compress file data");
+  command->add_flag("--share", options->Share, "Store identical contents once");
+  command->add_option("--threads", options->Threads, "Threads adding files (default: all cores)")
+      ->check(CLI::Range(1u, 256u));
+  command->add_flag("--copy", options->Copy, "Copy the results into the game's data folder");
+  command->add_flag("--archive2", options->Archive2,
+                    "Fallout 76 textures go to Archive2, found with the Fallout 4 installation");
+  command->add_flag("--no-register", options->NoRegister, "Leave plugins.txt alone");
+  command->callback([options] { PackGame(*options); });
+}
+
+}  // namespace vesk::cli

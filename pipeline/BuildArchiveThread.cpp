@@ -1,0 +1,147 @@
+#include "pipeline/BuildArchiveThread.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "archive/ArchiveLock.h"
+#include "archive/DDS.h"
+#include "archive/ParallelFor.h"
+#include "pipeline/ArchiveSizeWarning.h"
+#include "platform/Paths.h"
+
+namespace vesk::pipeline {
+namespace {
+
+bool TakesFlagOverrides(TBSArchiveType type) {
+  return type == baTES4 || type == baFO3 || type == baSSE;
+}
+
+}  // namespace
+
+TBuildArchiveThread::TBuildArchiveThread(const TWorkerContext& context,
+                                         const games::TVeskGame& thisGame,
+                                         const std::vector<std::string>& fileList,
+                                         TArchiveSettings settings)
+    : TVeskThread(context), settings(settings), fileList(fileList), thisGame(thisGame) {}
+
+void TBuildArchiveThread::Execute() {
+  rootName = thisGame.GetDataPath(true);
+  Prefix = "Background Archiver: ";
+  // Names inside archives always use "\", whatever the file system's separator.
+  std::vector<std::string> relList;
+  relList.reserve(fileList.size());
+  for (const std::string& file : fileList) {
+    std::string name = file.substr(std::min(rootName.size(), file.size()));
+    std::replace(name.begin(), name.end(), platform::kPathSeparator, '\\');
+    relList.push_back(std::move(name));
+  }
+
+  TBSArchive archive;
+  if (settings.Texture) archive.SetDDSInfoProc(GetDDSInfo);
+  // Sound files must stay uncompressed, and the games want one setting for the whole run.
+  archive.SetCompress(State().hasSounds ? false : settings.Compress);
+  try {
+    CreateArchive(archive, relList);
+  } catch (const std::exception& e) {
+    ReportFailure(std::string("Error: Couldn't create Archive File: ") + e.what());
+    return;
+  }
+  if (settings.MultiThread) archive.Sync = std::make_shared<TMutexSync>();
+  AddMessage(Named("Starting Archive Packing.", "Starting Texture Archive Packing.",
+                   "Starting Main Archive Packing."),
+             true, false);
+  if (!AddFiles(archive)) return;  // the unsaved archive is deleted with its object
+  try {
+    archive.Save();
+  } catch (const std::exception& e) {
+    ReportFailure(std::string("Error: Couldn't save Archive File: ") + e.what());
+    return;
+  }
+  const TBSArchiveType type = settings.Texture ? baFO4dds : thisGame.BSAType;
+  if (const auto warning = ArchiveSizeWarning(ArchivePath(), type))
+    AddMessage(*warning, true, false);
+  AddMessage(Named("Archive Packing: Done.", "Texture Archive Packing: Done.",
+                   "Main Archive Packing: Done."),
+             true, false);
+}
+
+// The Skyrim family builds its tables from the names (and reorders them); the BA2 kinds need only
+// the count, and the texture kind opens every listed file, so they get the full paths.
+void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::string>& relList) {
+  archive.SetShareData(settings.BinShare);
+  if (settings.Texture || thisGame.isBA2) {
+    std::vector<std::string> fullPaths = fileList;
+    archive.CreateArchive(ArchivePath(), settings.Texture ? baFO4dds : thisGame.BSAType, fullPaths);
+  } else {
+    archive.CreateArchive(ArchivePath(), thisGame.BSAType, relList);
+  }
+  if (!TakesFlagOverrides(thisGame.BSAType) || !settings.UseFlags) return;
+  if (settings.ArchFlags != 0) archive.SetArchiveFlags(settings.ArchFlags);
+  if (settings.FileFlags != 0) archive.SetFileFlags(settings.FileFlags);
+}
+
+// The add loop, in one place: file after file (stopping at the first failure), or spread over
+// the thread pool (going on past failures; the save then refuses the incomplete archive).
+bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
+  currentCount = 0;
+  if (!archive.Sync) {
+    for (std::size_t i = 0; i < fileList.size(); ++i) {
+      try {
+        archive.AddFile(rootName, fileList[i]);
+      } catch (const std::exception& e) {
+        ReportAddFailure(i, e);
+        return false;
+      }
+      ReportAdded();
+    }
+    return true;
+  }
+  // Reports go out under the archive's lock: the count stays exact and the repeat rule's fields
+  // are touched by one pool thread at a time.
+  IReadWriteSync* sync = archive.Sync.get();
+  ParallelFor(fileList.size(), [&](std::size_t i) {
+    try {
+      archive.AddFile(rootName, fileList[i]);
+    } catch (const std::exception& e) {
+      TArchiveLock lock(sync);
+      ReportAddFailure(i, e);
+      return false;
+    }
+    TArchiveLock lock(sync);
+    ReportAdded();
+    return false;
+  });
+  return true;
+}
+
+void TBuildArchiveThread::ReportAdded() {
+  ++currentCount;
+  UpdateProgress(currentCount, fileList.size());
+  AddMessage(Named("Packing Archive File...", "Packing Texture Archive File...",
+                   "Packing Main Archive File..."),
+             true, false);
+}
+
+void TBuildArchiveThread::ReportAddFailure(std::size_t position, const std::exception& failure) {
+  const std::string& file = fileList[position];
+  ReportFailure("Error: Couldn't pack " + file.substr(std::min(rootName.size(), file.size())) +
+                " into Archive File: " + failure.what());
+}
+
+// The short notice on the status line, the whole text in the log.
+void TBuildArchiveThread::ReportFailure(const std::string& logLine) {
+  AddMessage("Error: See Log for details.", true, true);
+  AddMessage(logLine, false, false);
+}
+
+std::string TBuildArchiveThread::ArchivePath() const {
+  return settings.Texture ? thisGame.BSATexturePath : thisGame.BSAMainPath;
+}
+
+std::string TBuildArchiveThread::Named(const char* bsa, const char* texture,
+                                       const char* main) const {
+  if (!thisGame.isBA2) return bsa;
+  return settings.Texture ? texture : main;
+}
+
+}  // namespace vesk::pipeline

@@ -1,0 +1,87 @@
+#include "pipeline/PluginsTxt.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+namespace vesk::pipeline {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kHeader[] = {
+    "# I only generated this file because I had nothing else to do!",
+    "# Please don't get the wrong idea!"};
+
+struct TPluginLine {
+  std::string_view Written;
+  std::string_view Replaced;  // an inactive form that is switched on; empty when there is none
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+TPluginLine PluginLineFor(std::string_view shortName) {
+  if (EqualsIgnoringCase(shortName, "TES5")) return {"VeskFile.esm", ""};
+  if (EqualsIgnoringCase(shortName, "FO4") || EqualsIgnoringCase(shortName, "SSE"))
+    return {"*VeskFile.esl", "VeskFile.esl"};
+  return {"*VeskFile.esm", "VeskFile.esm"};
+}
+
+// On POSIX the game may have written "Plugins.txt"; Wine finds either spelling, so that file is
+// the one to update rather than a second one beside it.
+fs::path PluginsFile(const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (EqualsIgnoringCase(platform::FromFsPath(entry.path().filename()), "plugins.txt"))
+      return entry.path();
+  return folder / "plugins.txt";
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> RegisterPluginLine(std::vector<std::string> lines,
+                                                           std::string_view shortName) {
+  const TPluginLine plugin = PluginLineFor(shortName);
+  bool changed = true;
+  auto match = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return EqualsIgnoringCase(line, plugin.Written) ||
+           (!plugin.Replaced.empty() && EqualsIgnoringCase(line, plugin.Replaced));
+  });
+  if (match == lines.end())
+    lines.emplace_back(plugin.Written);
+  else if (EqualsIgnoringCase(*match, plugin.Written))
+    changed = false;
+  else
+    *match = plugin.Written;
+  if (!changed) return std::nullopt;
+
+  std::vector<std::string> written(std::begin(kHeader), std::end(kHeader));
+  for (std::string& line : lines)
+    if (!line.starts_with('#')) written.push_back(std::move(line));
+  return written;
+}
+
+bool UpdatePluginsTxt(const games::TVeskGame& game) {
+  // Without a known per-user folder the path would land below the working folder instead.
+  if (!platform::IsRootedPath(game.AppDataPath))
+    throw std::runtime_error("No local application data folder is known for " + game.Name);
+  const fs::path folder = platform::ToFsPath(game.AppDataPath);
+  fs::create_directories(folder);
+  const fs::path file = PluginsFile(folder);
+  platform::TTextFileContents contents;
+  if (fs::exists(file)) contents = platform::ReadTextFileContents(file);
+  const auto lines = RegisterPluginLine(std::move(contents.Lines), game.ShortName);
+  if (!lines) return false;
+  platform::WriteTextFile(file, *lines, contents.Encoding);
+  return true;
+}
+
+}  // namespace vesk::pipeline

@@ -1,0 +1,23 @@
+#pragma once
+// Load-order registration: the game loads the stub plugin (and with it the archives) only when
+// plugins.txt lists it, active, in the game's folder below the local application data.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "games/VeskGame.h"
+
+namespace vesk::pipeline {
+
+// The file's lines after registering the stub plugin of the game with this short name, header on
+// top and comment lines dropped; nothing when the lines already register it.
+std::optional<std::vector<std::string>> RegisterPluginLine(std::vector<std::string> lines,
+                                                           std::string_view shortName);
+
+// Makes the game's plugins.txt (and its folder) hold the stub plugin's line, written atomically
+// in the encoding it was read in. Returns whether the file was written. Throws when the folder or
+// file cannot be made, read or written (the message names it).
+bool UpdatePluginsTxt(const games::TVeskGame& game);
+
+}  // namespace vesk::pipeline

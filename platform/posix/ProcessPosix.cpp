@@ -1,0 +1,99 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+extern char** environ;
+
+namespace vesk::platform {
+namespace {
+
+[[noreturn]] void ThrowSystemError(const std::string& what, int error) {
+  throw EProcessError(what + ": " + std::strerror(error));
+}
+
+// Closes the pipe's ends and the spawn records on every way out of the constructor.
+struct TSpawnSetup {
+  int Pipe[2] = {-1, -1};
+  posix_spawn_file_actions_t Actions{};
+  bool HaveActions = false;
+  ~TSpawnSetup() {
+    for (int end : Pipe)
+      if (end >= 0) ::close(end);
+    if (HaveActions) posix_spawn_file_actions_destroy(&Actions);
+  }
+};
+
+}  // namespace
+
+TPipedProcess::TPipedProcess(const std::string& commandLine,
+                             const std::filesystem::path& workingFolder) {
+  std::vector<std::string> arguments = SplitCommandLine(commandLine);
+  if (arguments.empty() || arguments.front().empty())
+    throw EProcessError("The command line names no program");
+  // The child changes folder before it starts, so a relative program path is made absolute here,
+  // against the caller's own folder, as Windows resolves it.
+  std::string& program = arguments.front();
+  if (program.find('/') != std::string::npos && !IsRootedPath(program))
+    program = FromFsPath(std::filesystem::absolute(ToFsPath(program)));
+
+  TSpawnSetup setup;
+  if (::pipe2(setup.Pipe, O_CLOEXEC) != 0) ThrowSystemError("Cannot create a pipe", errno);
+  if (int error = posix_spawn_file_actions_init(&setup.Actions))
+    ThrowSystemError("Cannot start " + program, error);
+  setup.HaveActions = true;
+  posix_spawn_file_actions_adddup2(&setup.Actions, setup.Pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.Actions, setup.Pipe[1], STDERR_FILENO);
+  const std::string folder = workingFolder.string();
+  posix_spawn_file_actions_addchdir_np(&setup.Actions, folder.c_str());
+
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int error =
+      program.find('/') != std::string::npos
+          ? posix_spawn(&pid, program.c_str(), &setup.Actions, nullptr, argv.data(), environ)
+          : posix_spawnp(&pid, program.c_str(), &setup.Actions, nullptr, argv.data(), environ);
+  if (error != 0) ThrowSystemError("Cannot start " + program, error);
+  fPid = pid;
+  // Only the child holds the write end now, so the pipe ends when the child (and whatever it
+  // handed the end to) is gone.
+  fReadPipe = setup.Pipe[0];
+  setup.Pipe[0] = -1;
+}
+
+TPipedProcess::~TPipedProcess() {
+  if (fReadPipe >= 0) ::close(fReadPipe);
+  if (fWaited || fPid <= 0) return;
+  try {
+    Wait();
+  } catch (const EProcessError&) {
+  }
+}
+
+std::size_t TPipedProcess::Read(void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(fReadPipe, buffer, count);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) ThrowSystemError("Cannot read the program's output", errno);
+  }
+}
+
+int TPipedProcess::Wait() {
+  if (fWaited) return fExitCode;
+  int status = 0;
+  while (::waitpid(fPid, &status, 0) < 0)
+    if (errno != EINTR) ThrowSystemError("Cannot wait for the program", errno);
+  fWaited = true;
+  fExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return fExitCode;
+}
+
+}  // namespace vesk::platform

@@ -1,0 +1,138 @@
+// `vesk-archive pack-game` run as a user would: the game found through a Wine prefix, the output
+// folder below the working folder, plugins.txt in the prefix's user folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "archive/BSArchive.h"
+#include "platform/TextFile.h"
+#include "tests/archive/DDSFixtures.h"
+#include "tests/pipeline/PipelineTestSupport.h"
+
+namespace vesk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Code;
+  std::vector<std::string> Out;  // without stamps
+  std::string Err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class PackGameTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    fs::create_directories(Prefix().Root() / "drive_c/users/tester");
+    fs::create_directories(Path("work"));
+  }
+
+  TRun Run(const std::vector<std::string>& args) {
+    std::string command =
+        "cd " + Quote(Path("work").string()) + " && WINEPREFIX=" + Quote(Prefix().Root().string()) +
+        " HOME=" + Quote(Path("home").string()) + " USER=tester " + Quote(VESK_ARCHIVE_EXE);
+    for (const std::string& arg : args) command += " " + Quote(arg);
+    command += " >../stdout.txt 2>../stderr.txt";
+    const int status = std::system(command.c_str());
+    TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, ""};
+    std::istringstream out(std::string(ToText(Path("stdout.txt"))));
+    for (std::string line; std::getline(out, line);) run.Out.push_back(Unstamped(line));
+    run.Err = ToText(Path("stderr.txt"));
+    return run;
+  }
+
+  // Registers the game in the prefix and returns its data folder.
+  fs::path Install(std::string_view regKey, std::string_view master) {
+    const std::string root = InstallGame(regKey, master);
+    Prefix().AddKey(std::string(kRedirectedPublisherKey) + std::string(regKey),
+                    {StringValue("Installed Path", root)});
+    return Prefix().DriveC() / "Games" / regKey / "Data";
+  }
+
+  fs::path LocalAppData() const {
+    return fs::path(Dir()) / "prefix/drive_c/users/tester/AppData/Local";
+  }
+
+  static std::string ToText(const fs::path& file) {
+    const Bytes bytes = ReadFileBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+TEST_F(PackGameTest, PacksTheDetectedGame) {
+  const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
+  const Bytes mesh = MakeBytes(50'000, 1);
+  WriteFileBytes(data / "meshes/a.nif", mesh);
+  WriteFileBytes(data / "SKSE/plugins/x.dll", ToBytes("banned"));
+  const TRun run = Run({"pack-game", "sse", "--compress", "--threads", "2"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const fs::path output = Path("work/VeskOutput/Skyrim Special Edition");
+  EXPECT_EQ(run.Out, (std::vector<std::string>{
+                         "Background Loader: Building File List...",
+                         "Background Loader: Done.",
+                         "Background Archiver: Starting Archive Packing.",
+                         "Background Archiver: Packing Archive File...",
+                         "Background Archiver: Archive Packing: Done.",
+                         "Background Loader: Updated Skyrim Special Edition's Plugins.txt file!",
+                         "Packed files can be found in [ " + output.string() +
+                             " ], and can be installed manually, or with a mod manager of your "
+                             "choice.",
+                     }));
+  EXPECT_EQ(run.Err, "");  // no terminal, no progress bar
+  TBSArchive archive;
+  archive.LoadFromFile((output / "VeskFile.bsa").string());
+  EXPECT_EQ(archive.FileCount(), 1u);
+  EXPECT_EQ(archive.ExtractFileData("meshes\\a.nif"), mesh);
+  EXPECT_TRUE(fs::exists(output / "VeskFile.esl"));
+  EXPECT_EQ(platform::ReadTextFile(LocalAppData() / "Skyrim Special Edition/plugins.txt").back(),
+            "*VeskFile.esl");
+}
+
+TEST_F(PackGameTest, AnErrorLineMakesTheExitStatusNonZero) {
+  const fs::path data = Install("Fallout4", "Fallout4.esm");
+  WriteFileBytes(data / "textures/fake.dds", ToBytes("not a texture"));
+  const TRun run = Run({"pack-game", "FO4", "--no-register"});
+  EXPECT_EQ(run.Code, 1);
+  ASSERT_FALSE(run.Out.empty());
+  EXPECT_TRUE(run.Out[2].starts_with("Background Archiver: Error: Couldn't create Archive File: "))
+      << run.Out[2];
+  EXPECT_EQ(run.Err, "vesk-archive: error: the packing run logged 1 error\n");
+  EXPECT_FALSE(fs::exists(LocalAppData() / "Fallout4"));
+}
+
+TEST_F(PackGameTest, UndetectedGameNeedsData) {
+  const TRun run = Run({"pack-game", "fo76"});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err,
+            "vesk-archive: error: Fallout 76 was not detected: no installation is registered. Use "
+            "--data <folder> to give a folder to pack.\n");
+
+  WriteFileBytes(Path("loose/textures/a.dds"), MakeTexture({.Width = 64, .Height = 64}, 4, 2));
+  WriteFileBytes(Path("loose/meshes/a.nif"), MakeBytes(100, 3));
+  const TRun packed = Run({"pack-game", "fo76", "--data", Path("loose").string(), "--no-register"});
+  EXPECT_EQ(packed.Code, 0) << packed.Err;
+  EXPECT_EQ(FilesBelow(Path("work/VeskOutput/Fallout 76")).size(), 4u);
+
+  const TRun copy = Run({"pack-game", "fo76", "--data", Path("loose").string(), "--copy"});
+  EXPECT_EQ(copy.Code, 1);
+  EXPECT_TRUE(copy.Err.starts_with("vesk-archive: error: --copy needs the installed game: "))
+      << copy.Err;
+  const TRun archive2 = Run({"pack-game", "fo76", "--data", Path("loose").string(), "--archive2"});
+  EXPECT_EQ(archive2.Code, 1);
+  EXPECT_EQ(archive2.Err,
+            "vesk-archive: error: Archive2 was not found: Fallout 4 was not detected: no "
+            "installation is registered.\n");
+}
+
+}  // namespace
+}  // namespace vesk::test

@@ -1,0 +1,355 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "archive/BSArchive.h"
+#include "archive/DDS.h"
+#include "platform/TextFile.h"
+#include "tests/archive/DDSFixtures.h"
+#include "tests/pipeline/PipelineTestSupport.h"
+
+namespace vesk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using pipeline::TArchiveSettings;
+
+const std::string kLocationTail =
+    " ], and can be installed manually, or with a mod manager of your choice.";
+
+class PackingRunTest : public PackingTest {
+ protected:
+  // Scans the game, forgets the scan's messages, and packs.
+  void ScanAndPack(games::TVeskGame& game, TArchiveSettings settings) {
+    Scan(game);
+    port.Clear();
+    Pack(game, settings);
+  }
+  fs::path Output(const games::TVeskGame& game) { return Path("VeskOutput") / game.Name; }
+  std::set<std::string> OutputNames(const games::TVeskGame& game) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : FilesBelow(Output(game))) names.insert(name);
+    return names;
+  }
+  std::string Location(const games::TVeskGame& game) {
+    return "Packed files can be found in [ " + Output(game).string() + kLocationTail;
+  }
+  std::vector<std::string> PluginsTxt(const games::TVeskGame& game) {
+    return platform::ReadTextFile(fs::path(game.AppDataPath) / "plugins.txt");
+  }
+};
+
+Bytes Extracted(const fs::path& archivePath, std::string_view name) {
+  TBSArchive archive;
+  archive.LoadFromFile(archivePath.string());
+  return archive.ExtractFileData(name);
+}
+
+TEST_F(PackingRunTest, SkyrimSpecialEditionWithoutCopying) {
+  games::TVeskGame& game = Game("SSE");
+  const Bytes mesh = MakeBytes(30'000, 1);
+  WriteData(game, "meshes/Armor/a.nif", mesh);
+  WriteData(game, "textures/b.dds", MakeBytes(500, 2));
+  WriteData(game, "scripts/c.pex", MakeBytes(70, 3));
+  ScanAndPack(game, {.Compress = true});
+
+  EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.bsa", "VeskFile.esl"}));
+  TBSArchive archive;
+  archive.LoadFromFile((Output(game) / "VeskFile.bsa").string());
+  EXPECT_EQ(archive.Version(), 105u);
+  EXPECT_EQ(archive.FileCount(), 3u);
+  EXPECT_EQ(archive.ExtractFileData("meshes\\armor\\a.nif"), mesh);
+  EXPECT_EQ(port.LogLines(),
+            (std::vector<std::string>{
+                "Background Archiver: Starting Archive Packing.",
+                "Background Archiver: Packing Archive File...",
+                "Background Archiver: Archive Packing: Done.",
+                "Background Loader: Updated Skyrim Special Edition's Plugins.txt file!",
+                Location(game),
+            }));
+  const auto messages = port.Messages();
+  EXPECT_EQ(messages[messages.size() - 2].Line,
+            "[00:00] Packed files can be found in [ VeskOutput/Skyrim Special Edition ]");
+  EXPECT_TRUE(messages[messages.size() - 2].OnlyStatus);
+  EXPECT_EQ(port.Effects().front(), "progress 0");
+  EXPECT_EQ(port.Effects()[1], "busy 0 0");
+  EXPECT_FALSE(state.isBuildingArchive);
+  EXPECT_EQ(PluginsTxt(game).back(), "*VeskFile.esl");
+}
+
+TEST_F(PackingRunTest, SkyrimWritesVersion104AndAnEsm) {
+  games::TVeskGame& game = Game("TES5");
+  const Bytes mesh = MakeBytes(40'000, 4);
+  WriteData(game, "meshes/a.nif", mesh);
+  ScanAndPack(game, {.Compress = true, .UseFlags = true, .FileFlags = 0x2});
+  EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.bsa", "VeskFile.esm"}));
+  TBSArchive archive;
+  archive.LoadFromFile((Output(game) / "VeskFile.bsa").string());
+  EXPECT_EQ(archive.Version(), 104u);
+  EXPECT_NE(archive.ArchiveFlags() & kTES4CompressedFlag, 0u);
+  EXPECT_EQ(archive.FileFlags(), 0x2u);
+  EXPECT_EQ(archive.ExtractFileData("meshes\\a.nif"), mesh);
+  EXPECT_EQ(PluginsTxt(game).back(), "VeskFile.esm");
+}
+
+TEST_F(PackingRunTest, Fallout4WithTexturesCopiedIntoTheGame) {
+  games::TVeskGame& game = Game("FO4");
+  const Bytes texture = MakeTexture({.Width = 64, .Height = 64, .Mips = 3}, 4, 5);
+  const Bytes mesh = MakeBytes(9'000, 6);
+  WriteData(game, "textures/armor/a.dds", texture);
+  WriteData(game, "meshes/a.nif", mesh);
+  ScanAndPack(game, {.AutoCopy = true, .MultiThread = true});
+
+  EXPECT_EQ(OutputNames(game),
+            (std::set<std::string>{"VeskFile - Main.ba2", "VeskFile - Textures.ba2", "VeskFile.esl",
+                                   "VeskFile.ini"}));
+  EXPECT_EQ(Extracted(Output(game) / "VeskFile - Main.ba2", "meshes\\a.nif"), mesh);
+  // Extraction rebuilds the header; the pixel data comes back as it was.
+  const Bytes extracted =
+      Extracted(Output(game) / "VeskFile - Textures.ba2", "textures\\armor\\a.dds");
+  ASSERT_EQ(extracted.size(), texture.size());
+  EXPECT_TRUE(std::equal(texture.begin() + kDDSHeaderSize, texture.end(),
+                         extracted.begin() + kDDSHeaderSize));
+  TBSArchive textures;
+  textures.LoadFromFile((Output(game) / "VeskFile - Textures.ba2").string());
+  EXPECT_EQ(textures.ArchiveType(), baFO4dds);
+  for (const char* name :
+       {"VeskFile.esl", "VeskFile.ini", "VeskFile - Main.ba2", "VeskFile - Textures.ba2"})
+    EXPECT_EQ(ReadFileBytes(fs::path(game.DataFolderPath) / name),
+              ReadFileBytes(Output(game) / name));
+  EXPECT_EQ(port.LogLines(),
+            (std::vector<std::string>{
+                "Background Archiver: Starting Main Archive Packing.",
+                "Background Archiver: Packing Main Archive File...",
+                "Background Archiver: Main Archive Packing: Done.",
+                "Background Archiver: Starting Texture Archive Packing.",
+                "Background Archiver: Packing Texture Archive File...",
+                "Background Archiver: Texture Archive Packing: Done.",
+                "Background Loader: Updated Fallout 4's Plugins.txt file!",
+                "Background Loader: Copied VeskFile.esl to Data folder!",
+                "Background Loader: Copied VeskFile.ini to Data folder!",
+                "Background Loader: Copied VeskFile - Main.ba2 to Data folder!",
+                "Background Loader: Copied VeskFile - Textures.ba2 to Data folder!",
+            }));
+  // The window stays busy until the copies are done.
+  EXPECT_EQ(port.Effects().back(), "busy 1 0");
+}
+
+TEST_F(PackingRunTest, SoundsTurnCompressionOffForEveryArchive) {
+  games::TVeskGame& game = Game("FO4");
+  WriteData(game, "textures/a.dds", MakeTexture({.Width = 64, .Height = 64}, 4, 7));
+  WriteData(game, "sound/fx/a.wav", MakeBytes(20'000, 8));
+  ScanAndPack(game, {.Compress = true});
+  for (const char* name : {"VeskFile - Main.ba2", "VeskFile - Textures.ba2"}) {
+    TBSArchive archive;
+    archive.LoadFromFile((Output(game) / name).string());
+    for (const TBSFileFO4& file : archive.FilesFO4()) {
+      EXPECT_EQ(file.PackedSize, 0u) << name;
+      for (const TBSTexChunkRec& chunk : file.TexChunks) EXPECT_EQ(chunk.PackedSize, 0u) << name;
+    }
+  }
+}
+
+TEST_F(PackingRunTest, FailedFileSequentiallyAndInParallel) {
+  for (bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "one after another");
+    games::TVeskGame& game = Game("SSE");
+    for (const char* name : {"a", "b", "c", "d", "e"})
+      WriteData(game, std::string("meshes/") + name + ".nif", MakeBytes(100, 9));
+    Scan(game);
+    port.Clear();
+    fs::remove(fs::path(game.DataFolderPath) / "meshes/b.nif");
+    Pack(game, {.MultiThread = parallel});
+
+    const std::string failed =
+        "Background Archiver: Error: Couldn't pack meshes/b.nif into "
+        "Archive File: Cannot open file \"" +
+        game.GetDataPath(true) + "meshes/b.nif\". No such file or directory";
+    std::vector<std::string> expected = {"Background Archiver: Starting Archive Packing.",
+                                         "Background Archiver: Packing Archive File...", failed};
+    if (parallel)
+      expected.push_back(
+          "Background Archiver: Error: Couldn't save Archive File: Archived file has no data: "
+          "meshes\\b.nif");
+    std::vector<std::string> log = port.LogLines();
+    log.resize(std::min(log.size(), expected.size()));
+    if (!parallel) std::erase(expected, expected[1]);  // the failing file may come first
+    std::erase(log, "Background Archiver: Packing Archive File...");
+    std::erase(expected, "Background Archiver: Packing Archive File...");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.esl"}));
+    for (const auto& line : port.LogLines()) EXPECT_EQ(line.find("Done."), std::string::npos);
+    port.Clear();
+  }
+}
+
+TEST_F(PackingRunTest, NotATextureFailsAtCreation) {
+  games::TVeskGame& game = Game("FO4");
+  WriteData(game, "textures/fake.dds", ToBytes("not a texture"));
+  ScanAndPack(game, {});
+  const std::vector<std::string> log = port.LogLines();
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log[0].starts_with(
+      "Background Archiver: Error: Couldn't create Archive File: Not a valid DDS file: " +
+      game.GetDataPath(true) + "textures/fake.dds"))
+      << log[0];
+  EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.esl", "VeskFile.ini"}));
+}
+
+// Read-only for root too: the immutable attribute, where the file system has it.
+bool MakeUnwritable(const fs::path& file) {
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (geteuid() != 0) return true;
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  int flags = 0;
+  const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (fd >= 0) ::close(fd);
+  return done;
+}
+
+void MakeWritable(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  int flags = 0;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  if (fd >= 0) ::close(fd);
+  fs::permissions(file, fs::perms::owner_all);
+}
+
+TEST_F(PackingRunTest, ReadOnlyTargetReportsTheReasonAndTheLocation) {
+  games::TVeskGame& game = Game("SSE");
+  WriteData(game, "meshes/a.nif", MakeBytes(100, 10));
+  const fs::path target = fs::path(game.DataFolderPath) / "VeskFile.bsa";
+  WriteFileBytes(target, ToBytes("old"));
+  if (!MakeUnwritable(target)) GTEST_SKIP() << "no way to make a file read-only for root here";
+  const int fd = ::open(target.c_str(), O_WRONLY);
+  const std::string reason = std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  ScanAndPack(game, {.AutoCopy = true});
+  MakeWritable(target);
+
+  const std::vector<std::string> log = port.LogLines();
+  const std::vector<std::string> tail(log.end() - 3, log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "Background Loader: Copied VeskFile.esl to Data folder!",
+                      "Background Loader: Couldn't copy VeskFile.bsa to Data Folder: " + reason,
+                      Location(game),
+                  }));
+  EXPECT_EQ(ReadFileBytes(target), ToBytes("old"));
+}
+
+TEST_F(PackingRunTest, OutputFolderLifeCycle) {
+  games::TVeskGame& game = Game("SSE");
+  WriteData(game, "meshes/a.nif", MakeBytes(100, 11));
+  WriteFileBytes(Output(game) / "leftover.txt", ToBytes("old"));
+  WriteFileBytes(Path("keep/precious.txt"), ToBytes("mine"));
+  fs::create_directory_symlink(Path("keep"), Output(game) / "link");
+  ScanAndPack(game, {});
+  EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.bsa", "VeskFile.esl"}));
+  EXPECT_EQ(ReadFileBytes(Path("keep/precious.txt")), ToBytes("mine"));
+}
+
+TEST_F(PackingRunTest, UnwritableOutputFolderIsAnErrorAndNoLocationIsShown) {
+  games::TVeskGame& game = Game("SSE");
+  WriteData(game, "meshes/a.nif", MakeBytes(100, 12));
+  Scan(game);
+  port.Clear();
+  fs::remove_all(Path("VeskOutput"));
+  WriteFileBytes(Path("VeskOutput"), ToBytes("a file in the way"));
+  Pack(game, {});
+  const std::vector<std::string> log = port.LogLines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_TRUE(log[0].starts_with("Background Loader: Error: ")) << log[0];
+  EXPECT_NE(log[0].find("VeskOutput"), std::string::npos) << log[0];
+  EXPECT_EQ(log[1], "Background Loader: Updated Skyrim Special Edition's Plugins.txt file!");
+  EXPECT_EQ(port.Effects().back(), "busy 1 0");
+}
+
+class Archive2Test : public PackingRunTest {
+ protected:
+  // A stand-in packer: prints in pieces, records its folder and list, writes the archive.
+  std::string WriteFakePacker() {
+    const fs::path packer = Path("Tools/Archive2/Archive2.exe");
+    WriteFileBytes(packer, ToBytes("#!/bin/sh\n"
+                                   "pwd > packer-folder.txt\n"
+                                   "cp TempArchiveFileList.txt packer-list.txt\n"
+                                   "echo \"$@\" > packer-arguments.txt\n"
+                                   "head -c 600 /dev/zero | tr '\\0' x\n"
+                                   "sleep 0.2\n"
+                                   "printf '  line one\\r\\nline two\\r\\n'\n"
+                                   "sleep 0.2\n"
+                                   "printf ' \\n '\n"
+                                   "sleep 0.2\n"
+                                   "printf 'BA2' > 'VeskFile - Textures.ba2'\n"));
+    fs::permissions(packer, fs::perms::owner_all);
+    return packer.string();
+  }
+};
+
+TEST_F(Archive2Test, Fallout76TexturesGoToThePacker) {
+  games::TVeskGame& game = Game("FO76");
+  game.ArchivePath = WriteFakePacker();
+  WriteData(game, "textures/a.dds", MakeTexture({.Width = 64, .Height = 64}, 4, 13));
+  WriteData(game, "textures/b.dds", MakeTexture({.Width = 64, .Height = 64}, 4, 14));
+  WriteData(game, "meshes/a.nif", MakeBytes(100, 15));
+  ScanAndPack(game, {.UseArchive2 = true});
+
+  EXPECT_EQ(OutputNames(game),
+            (std::set<std::string>{"VeskFile - Main.ba2", "VeskFile - Textures.ba2", "VeskFile.esm",
+                                   "VeskFile.ini", "packer-arguments.txt", "packer-folder.txt",
+                                   "packer-list.txt"}));
+  EXPECT_EQ(ReadFileBytes(Output(game) / "packer-folder.txt"),
+            ToBytes(fs::canonical(Output(game)).string() + "\n"));
+  EXPECT_EQ(ReadFileBytes(Output(game) / "packer-arguments.txt"),
+            ToBytes("-c=VeskFile - Textures.ba2 -s=TempArchiveFileList.txt -f=DDS "
+                    "-compression=Default -q\n"));
+  std::string list;
+  for (const std::string& file : state.textureList) list += file + "\r\n";
+  EXPECT_EQ(ReadFileBytes(Output(game) / "packer-list.txt"), ToBytes(list));
+
+  const std::string packing = "Archive2: Packing Texture Archive File...";
+  std::vector<std::string> log = port.LogLines();
+  log.erase(log.begin(), log.begin() + 3);  // the main archive's lines
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "Archive2: Starting...", packing, "Archive2: " + std::string(255, 'x'),
+                     packing, "Archive2: " + std::string(255, 'x'), packing,
+                     "Archive2: " + std::string(90, 'x'), packing, "Archive2: line one\r\nline two",
+                     packing, "Archive2: ", packing, "Archive2: Texture Archive Packing: Done.",
+                     "Background Loader: Updated Fallout 76's Plugins.txt file!", Location(game)}));
+}
+
+TEST_F(Archive2Test, PackerThatCannotStartIsAnError) {
+  games::TVeskGame& game = Game("FO76");
+  game.ArchivePath = Path("nowhere/Archive2.exe").string();
+  WriteData(game, "textures/a.dds", MakeTexture({.Width = 64, .Height = 64}, 4, 16));
+  ScanAndPack(game, {.UseArchive2 = true});
+  const std::vector<std::string> log = port.LogLines();
+  ASSERT_GE(log.size(), 1u);
+  EXPECT_EQ(log[0],
+            "Archive2: Error: Cannot start " + game.ArchivePath + ": No such file or directory");
+  EXPECT_FALSE(fs::exists(Output(game) / "TempArchiveFileList.txt"));
+}
+
+TEST_F(Archive2Test, OnlyFallout76UsesThePacker) {
+  games::TVeskGame& game = Game("FO4");
+  game.ArchivePath = WriteFakePacker();
+  WriteData(game, "textures/a.dds", MakeTexture({.Width = 64, .Height = 64}, 4, 17));
+  ScanAndPack(game, {.UseArchive2 = true});
+  EXPECT_EQ(OutputNames(game),
+            (std::set<std::string>{"VeskFile - Textures.ba2", "VeskFile.esl", "VeskFile.ini"}));
+  EXPECT_EQ(Extracted(Output(game) / "VeskFile - Textures.ba2", "textures\\a.dds").size(),
+            ReadFileBytes(fs::path(game.DataFolderPath) / "textures/a.dds").size());
+}
+
+}  // namespace
+}  // namespace vesk::test
