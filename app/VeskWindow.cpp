@@ -19,6 +19,7 @@
 
 #include "app/HexToInt.h"
 #include "app/TextRules.h"
+#include "pipeline/BannedFileNames.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 
@@ -27,13 +28,6 @@ namespace {
 
 using games::TVeskGame;
 using platform::kPathSeparator;
-
-// Path fragments that are never packed, whatever the user's blacklist says.
-const std::vector<std::string> kBannedFileNamePaths = {
-    ".ba2", ".bak", ".bik", ".bk2",          ".bsa",         ".btd",       ".cdf",
-    ".dat", ".db",  ".dll", ".esl",          ".esm",         ".esp",       ".exe",
-    ".nam", ".rar", ".sdp", ".zip",          "MWSE",         "OBSE",       "FOSE",
-    "NVSE", "SKSE", "F4SE", "DialogueViews", "Edit Backups", "Edit Cache", ".7z"};
 
 constexpr std::size_t kFallout4Row = 4;
 constexpr int kFileListFlushMs = 100;
@@ -69,7 +63,7 @@ TVeskWindow::~TVeskWindow() {
 
 void TVeskWindow::FormCreate() {
   WriteHeaderLine();
-  BannedFileNamePaths = kBannedFileNamePaths;
+  BannedFileNamePaths = pipeline::BannedFileNamePaths();
   fState.archiveList.clear();
   fState.textureList.clear();
   LoadSettings();
