@@ -58,11 +58,12 @@ class RunTest : public TWindowTest {
         " ], and can be installed manually, or with a mod manager of your choice.");
     QVERIFY2(window->ConsoleLines().last().endsWith(location),
              qPrintable(window->ConsoleLines().last()));
-    QCOMPARE(window->StatusText(),
-             QStringLiteral(" Packed files can be found in [ VeskOutput/Skyrim Special Edition ]"));
-    QVERIFY(window->ConsoleLines().contains(
-                QStringLiteral("Updated Skyrim Special Edition's Plugins.txt file!")) ||
-            std::any_of(window->ConsoleLines().begin(), window->ConsoleLines().end(),
+    // The location goes to the status line only, stamped, with the relative folder.
+    QVERIFY2(window->StatusText().startsWith(QStringLiteral(" [00:0")) &&
+                 window->StatusText().endsWith(QStringLiteral(
+                     "] Packed files can be found in [ VeskOutput/Skyrim Special Edition ]")),
+             qPrintable(window->StatusText()));
+    QVERIFY(std::any_of(window->ConsoleLines().begin(), window->ConsoleLines().end(),
                         [](const QString& line) {
                           return line.endsWith(
                               QStringLiteral("Updated Skyrim Special Edition's Plugins.txt file!"));
