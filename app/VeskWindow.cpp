@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
@@ -254,6 +255,7 @@ void TVeskWindow::SetBusy(bool show, bool fileList) {
     FlushFileList();
   }
   FileListBox->setVisible(show);
+  if (show) FileListBox->horizontalScrollBar()->setValue(0);
 }
 
 void TVeskWindow::SetRunEnabled(bool enabled) {
@@ -272,6 +274,11 @@ void TVeskWindow::FlushFileList() {
   if (fPendingFileList.isEmpty()) return;
   FileListBox->appendPlainText(fPendingFileList.join(QLatin1Char('\n')));
   fPendingFileList.clear();
+  // The view follows the cursor: at the start of the last line, the paths read from their start.
+  QTextCursor cursor = FileListBox->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.movePosition(QTextCursor::StartOfBlock);
+  FileListBox->setTextCursor(cursor);
 }
 
 QString TVeskWindow::StatusText() const {

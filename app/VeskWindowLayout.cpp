@@ -168,7 +168,7 @@ QWidget* TVeskWindow::CreateToolPage() {
   GamePath = ReadOnlyEdit("GamePath");
 
   auto* gameDataBox = Group("GameDataBox", " Main Controls ");
-  gameDataBox->setFixedWidth(190);
+  gameDataBox->setFixedWidth(215);
   auto* gameModeBox = Group("GameModeBox", " Game Mode Select ");
   SettingDataManual = CheckBox("SettingDataManual", "Manual Data Selection", false);
   GameSelect = Named(new QComboBox, "GameSelect");
@@ -216,7 +216,7 @@ QWidget* TVeskWindow::CreateSettingsPage() {
 
 QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   auto* box = Group("ArchiveSettings", " Archive Settings ");
-  box->setFixedWidth(205);
+  box->setFixedWidth(240);
   SettingCompress =
       CheckBox("SettingCompress", "Compress Archives", false,
                "Forces Archive Compression. Archives with sound files with still be uncompressed.");
@@ -240,6 +240,7 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   FileFlags = Named(new QLabel(QStringLiteral("Override File Flags")), "FileFlags");
   SettingFileFlags = Named(new QLineEdit, "SettingFileFlags");
   SettingFileFlags->setFont(MonoFont(11));
+  for (QLineEdit* edit : {SettingArchiveFlags, SettingFileFlags}) edit->setFixedWidth(64);
   for (QWidget* widget :
        {static_cast<QWidget*>(ArchiveFlags), static_cast<QWidget*>(SettingArchiveFlags)})
     widget->setToolTip(QString::fromUtf8(kArchiveFlagsHint));
@@ -247,6 +248,7 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
        {static_cast<QWidget*>(FileFlags), static_cast<QWidget*>(SettingFileFlags)})
     widget->setToolTip(QString::fromUtf8(kFileFlagsHint));
   auto* flagLayout = new QGridLayout(AdvancedSettings);
+  flagLayout->setContentsMargins(6, 6, 6, 6);
   flagLayout->addWidget(ArchiveFlags, 0, 0);
   flagLayout->addWidget(SettingArchiveFlags, 0, 1);
   flagLayout->addWidget(FileFlags, 1, 0);
@@ -268,7 +270,7 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
 
 QWidget* TVeskWindow::CreateProgramSettingsBox() {
   auto* box = Group("ProgramSettings", " Program Settings ");
-  box->setFixedWidth(185);
+  box->setFixedWidth(205);
   SettingAutoScroll = CheckBox("SettingAutoScroll", "Auto-Scroll Log", false);
   SettingAutoCopy = CheckBox("SettingAutoCopy", "Copy Files After Packing", false);
   SettingAutoRefresh = CheckBox("SettingAutoRefresh", "Filter Update Auto-Refreshes", false);
