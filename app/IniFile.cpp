@@ -71,7 +71,7 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
 }
 
 TIniFile::TIniFile(std::string path) : fPath(std::move(path)) {
-  TDecodedText text = ReadTextFileOrEmpty(fPath);
+  const platform::TTextFileContents text = ReadTextFileOrEmpty(fPath);
   fEncoding = text.Encoding;
   Parse(text.Lines);
 }
