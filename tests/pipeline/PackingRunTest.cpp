@@ -172,17 +172,16 @@ TEST_F(PackingRunTest, FailedFileSequentiallyAndInParallel) {
         "Background Archiver: Error: Couldn't pack meshes/b.nif into "
         "Archive File: Cannot open file \"" +
         game.GetDataPath(true) + "meshes/b.nif\". No such file or directory";
-    std::vector<std::string> expected = {"Background Archiver: Starting Archive Packing.",
-                                         "Background Archiver: Packing Archive File...", failed};
+    // Progress lines depend on the order the files are taken in; the rest does not.
+    std::vector<std::string> expected = {"Background Archiver: Starting Archive Packing.", failed};
     if (parallel)
       expected.push_back(
           "Background Archiver: Error: Couldn't save Archive File: Archived file has no data: "
           "meshes\\b.nif");
-    std::vector<std::string> log = port.LogLines();
-    log.resize(std::min(log.size(), expected.size()));
-    if (!parallel) std::erase(expected, expected[1]);  // the failing file may come first
-    std::erase(log, "Background Archiver: Packing Archive File...");
-    std::erase(expected, "Background Archiver: Packing Archive File...");
+    std::vector<std::string> log;
+    for (const std::string& line : port.LogLines())
+      if (line.starts_with("Background Archiver: ") && !line.ends_with("Packing Archive File..."))
+        log.push_back(line);
     EXPECT_EQ(log, expected);
     EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.esl"}));
     for (const auto& line : port.LogLines()) EXPECT_EQ(line.find("Done."), std::string::npos);
@@ -285,11 +284,11 @@ class Archive2Test : public PackingRunTest {
                                    "cp TempArchiveFileList.txt packer-list.txt\n"
                                    "echo \"$@\" > packer-arguments.txt\n"
                                    "head -c 600 /dev/zero | tr '\\0' x\n"
-                                   "sleep 0.2\n"
+                                   "sleep 0.5\n"
                                    "printf '  line one\\r\\nline two\\r\\n'\n"
-                                   "sleep 0.2\n"
+                                   "sleep 0.5\n"
                                    "printf ' \\n '\n"
-                                   "sleep 0.2\n"
+                                   "sleep 0.5\n"
                                    "printf 'BA2' > 'VeskFile - Textures.ba2'\n"));
     fs::permissions(packer, fs::perms::owner_all);
     return packer.string();
