@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
-#include "archive/ArchiveLock.h"
 #include "archive/DDS.h"
-#include "archive/ParallelFor.h"
 #include "pipeline/ArchiveSizeWarning.h"
 #include "platform/Paths.h"
 
@@ -80,38 +79,29 @@ void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::st
   if (settings.FileFlags != 0) archive.SetFileFlags(settings.FileFlags);
 }
 
-// The add loop, in one place: file after file (stopping at the first failure), or spread over
-// the thread pool (going on past failures; the save then refuses the incomplete archive).
+// The add loop, in one place. The engine reads, digests and compresses on every core when
+// multi-threading is on and writes in list order either way, so the archive's bytes never depend
+// on the threads. File after file, the first failure ends the adding; spread over the pool, adding
+// goes on past failures and the save then refuses the incomplete archive.
 bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
   currentCount = 0;
-  if (!archive.Sync) {
-    for (std::size_t i = 0; i < fileList.size(); ++i) {
-      try {
-        archive.AddFile(rootName, fileList[i]);
-      } catch (const std::exception& e) {
-        ReportAddFailure(i, e);
-        return false;
-      }
+  const bool parallel = archive.Sync != nullptr;
+  const unsigned threads = parallel ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+  bool failed = false;
+  archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
+    if (!error) {
       ReportAdded();
-    }
-    return true;
-  }
-  // Reports go out under the archive's lock: the count stays exact and the repeat rule's fields
-  // are touched by one pool thread at a time.
-  IReadWriteSync* sync = archive.Sync.get();
-  ParallelFor(fileList.size(), [&](std::size_t i) {
-    try {
-      archive.AddFile(rootName, fileList[i]);
-    } catch (const std::exception& e) {
-      TArchiveLock lock(sync);
-      ReportAddFailure(i, e);
       return false;
     }
-    TArchiveLock lock(sync);
-    ReportAdded();
-    return false;
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      ReportAddFailure(i, e);
+    }
+    failed = true;
+    return !parallel;
   });
-  return true;
+  return parallel || !failed;
 }
 
 void TBuildArchiveThread::ReportAdded() {
