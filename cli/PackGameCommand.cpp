@@ -8,21 +8,16 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include "cli/Commands.h"
 #include "cli/ConsolePort.h"
+#include "cli/ProgressBar.h"
+#include "cli/ThreadsOption.h"
 #include "games/GameTable.h"
 #include "payloads/Payloads.h"
 #include "pipeline/BannedFileNames.h"
 #include "pipeline/Workers.h"
 #include "platform/Paths.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace vesk::cli {
 namespace {
@@ -32,19 +27,11 @@ struct TPackGameOptions {
   std::string Data;
   bool Compress = false;
   bool Share = false;
-  unsigned Threads = std::max(1u, std::thread::hardware_concurrency());
+  unsigned Threads = 1;
   bool Copy = false;
   bool Archive2 = false;
   bool NoRegister = false;
 };
-
-bool StderrIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
 
 bool SameShortName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -141,8 +128,7 @@ void AddPackGameCommand(CLI::App& app) {
                       "Folder to pack instead of the detected game's data folder");
   command->add_flag("--compress", options->Compress, "Compress file data");
   command->add_flag("--share", options->Share, "Store identical contents once");
-  command->add_option("--threads", options->Threads, "Threads adding files (default: all cores)")
-      ->check(CLI::Range(1u, 256u));
+  AddThreadsOption(*command, options->Threads);
   command->add_flag("--copy", options->Copy, "Copy the results into the game's data folder");
   command->add_flag("--archive2", options->Archive2,
                     "Fallout 76 textures go to Archive2, found with the Fallout 4 installation");

@@ -1,8 +1,9 @@
 #include "pipeline/BuildArchiveThread.h"
 
+#include <tbb/global_control.h>
+
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "archive/DDS.h"
 #include "pipeline/ArchiveSizeWarning.h"
@@ -86,7 +87,11 @@ void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::st
 bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
   currentCount = 0;
   const bool parallel = archive.Sync != nullptr;
-  const unsigned threads = parallel ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+  // As many threads as the process allows: every core, unless a caller set a limit.
+  const unsigned threads =
+      parallel ? static_cast<unsigned>(tbb::global_control::active_value(
+                     tbb::global_control::max_allowed_parallelism))
+               : 1;
   bool failed = false;
   archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
     if (!error) {
