@@ -41,14 +41,15 @@ void TArchiveFormat::Load(TArchiveState&) const {
   throw EBSArchiveError("Unknown archive format");
 }
 
-std::vector<std::uint8_t> TArchiveFormat::Extract(TArchiveState&, TFileRecord,
-                                                  TArchiveLock&) const {
+std::span<const std::uint8_t> TArchiveFormat::Extract(const TArchiveState&, TFileRecord,
+                                                      TExtractTarget&) const {
   throw EBSArchiveError("Extraction is not supported for this archive");
 }
 
-std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                                            TArchiveLock& lock) const {
-  return Extract(a, aFileRecord, lock).size();
+std::uint64_t TArchiveFormat::ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const {
+  std::vector<std::uint8_t> data;
+  TVectorTarget target(data);
+  return Extract(a, aFileRecord, target).size();
 }
 
 void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {

@@ -11,6 +11,7 @@
 #include "archive/ArchiveLock.h"
 #include "archive/ArchiveState.h"
 #include "archive/Digest.h"
+#include "archive/ExtractTarget.h"
 
 namespace vesk {
 
@@ -50,11 +51,12 @@ class TArchiveFormat {
   // Reading: the magic and version are already read and checked.
   virtual void Load(TArchiveState& a) const;
   virtual TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const = 0;
-  virtual std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                            TArchiveLock& lock) const;
-  // The length Extract would return; kinds that know it without decompressing say so cheaply.
-  virtual std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                                      TArchiveLock& lock) const;
+  // Puts the file's bytes in `target` and returns them. Stored bytes are read at their position
+  // without touching the stream's own, so any number of threads may extract at once.
+  virtual std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                                TExtractTarget& target) const;
+  // The length Extract would return, without decompressing.
+  virtual std::uint64_t ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const;
   virtual void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                        bool parallel) const;
 };

@@ -12,6 +12,7 @@
 
 #include "archive/ArchiveError.h"
 #include "archive/ArchiveState.h"
+#include "archive/ExtractTarget.h"
 #include "archive/ReadWriteSync.h"
 
 namespace vesk {
@@ -36,6 +37,9 @@ class TBSArchive : private TArchiveState {
   // Reading.
   void LoadFromFile(const std::string& aFileName);
   std::vector<std::uint8_t> ExtractFileData(TFileRecord aFileRecord);
+  // The same into buffers the calling thread reuses from file to file; the bytes stay valid
+  // until the buffer is used again. Any number of threads may extract at once, Sync or not.
+  std::span<const std::uint8_t> ExtractFileData(TFileRecord aFileRecord, TExtractBuffer& aBuffer);
   std::vector<std::uint8_t> ExtractFileData(std::string_view aFileName);
   void ExtractFileToStream(std::string_view aFileName, std::ostream& aStream);
   void ExtractFile(std::string_view aFileName, const std::string& aSaveAs);
@@ -78,6 +82,8 @@ class TBSArchive : private TArchiveState {
   void RequireWriting() const;
   void RequireReading() const;
   TFileRecord FindRecord(std::string_view aFileName) const;
+  // The record of a name in a loaded archive, or "File not found in archive".
+  TFileRecord FoundRecord(std::string_view aFileName) const;
 };
 
 }  // namespace vesk

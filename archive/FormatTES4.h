@@ -19,10 +19,9 @@ class TFormatTES4 final : public TArchiveFormat {
   void Save(TArchiveState& a) const override;
   void Load(TArchiveState& a) const override;
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
-  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                    TArchiveLock& lock) const override;
-  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                              TArchiveLock& lock) const override;
+  std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                        TExtractTarget& target) const override;
+  std::uint64_t ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;
 
@@ -38,16 +37,19 @@ class TFormatTES4 final : public TArchiveFormat {
     return Version != 103 && (a.fHeaderTES4.Flags & kTES4EmbeddedNameFlag) != 0;
   }
   void CompressData(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed) const;
-  // Where a file's stored block begins and what it holds once an embedded name is skipped.
+  // Where a file's stored block lies once an embedded name is skipped, and what it holds.
   struct TStoredBlock {
+    std::int64_t Offset;   // of the bytes after the embedded name
     std::uint64_t Length;  // bytes after the embedded name
     bool Compressed;
   };
-  TStoredBlock SeekToStoredData(TArchiveState& a, const TBSFileTES4& file) const;
-  // Reads the 4-byte uncompressed size at the start of a compressed block and checks it.
-  std::uint32_t ReadUnpackedSize(TArchiveState& a, const TBSFileTES4& file,
-                                 std::uint64_t blockLength) const;
-  void Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> data) const;
+  TStoredBlock LocateStoredData(const TArchiveState& a, const TBSFileTES4& file) const;
+  // The 4-byte uncompressed size that opens a compressed block, checked against the block.
+  std::uint32_t UnpackedSize(const TBSFileTES4& file, std::span<const std::uint8_t> blockStart,
+                             std::uint64_t blockLength) const;
+  // Decodes into `room`, of which the file fills the first `size` bytes.
+  void Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
+                  std::size_t size) const;
 };
 
 // The format of baTES4, baFO3 or baSSE.

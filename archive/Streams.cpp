@@ -93,6 +93,12 @@ void TBaseCachedFileStream::ReadBuffer(void* buffer, std::size_t count) {
   }
 }
 
+void TBaseCachedFileStream::ReadBufferAt(std::int64_t position,
+                                         std::span<std::uint8_t> buffer) const {
+  if (position < 0 || fFile.ReadAt(buffer.data(), buffer.size(), position) != buffer.size())
+    ThrowReadError();
+}
+
 void TBaseCachedFileStream::WriteBuffer(const void* buffer, std::size_t count) {
   if (count == 0) return;  // an empty span may carry a null pointer
   fReadLength = 0;

@@ -37,6 +37,9 @@ std::string JoinPath(std::string_view a, std::string_view b);
 // A regular file exists there (symbolic links followed).
 bool FileExists(std::string_view path);
 
+// A symbolic link (or on Windows a junction) at that path; the path itself, not followed.
+bool IsLink(const std::filesystem::path& path);
+
 std::filesystem::path ToFsPath(std::string_view utf8);
 std::string FromFsPath(const std::filesystem::path& path);
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "platform/Paths.h"
 
 namespace vesk::platform {
@@ -14,6 +16,11 @@ bool IsRootedPath(std::string_view path) {
 std::optional<char> FindInvalidPathChar(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return '\0';
   return std::nullopt;
+}
+
+bool IsLink(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 }  // namespace vesk::platform
