@@ -224,8 +224,7 @@ void TFormatFO4DDS::ReadRecords(TArchiveState& a, std::uint32_t count) const {
   }
 }
 
-std::uint64_t TFormatFO4DDS::ExtractedSize(const TArchiveState& a,
-                                           TFileRecord aFileRecord) const {
+std::uint64_t TFormatFO4DDS::ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const {
   std::uint64_t size = kDDSHeaderSize;
   for (const TBSTexChunkRec& chunk : OwnRecord(a, aFileRecord).TexChunks) size += chunk.Size;
   return size;

@@ -23,7 +23,8 @@ TOpenMode OpenModeOf(TFileMode mode) {
       return {GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS};
     case TFileMode::fmCreateNoLink:
       // The reparse point itself is opened, never what it points to.
-      return {GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT};
+      return {GENERIC_WRITE, 0, CREATE_ALWAYS,
+              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT};
     case TFileMode::fmOpenRead:
       return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
     case TFileMode::fmOpenReadShared:

@@ -176,6 +176,39 @@ TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
   }
 }
 
+TEST_F(CliTest, ExtractNeverWritesThroughALinkInsideTheFolder) {
+  std::vector<std::string> names = {"linked\\evil.txt", "meshes\\bait.nif", "meshes\\ok.nif"};
+  {
+    TBSArchive archive;
+    archive.CreateArchive(P("links.bsa"), baSSE, names);
+    for (const auto& name : names) archive.AddFile(name, test::ToBytes("payload"));
+    archive.Save();
+  }
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    test::WriteFileBytes(Path("outside/victim.nif"), test::ToBytes("keep"));
+    fs::create_directories(Path("out/meshes"));
+    fs::create_directory_symlink(Path("outside"), Path("out/linked"));
+    fs::create_symlink(Path("outside/victim.nif"), Path("out/meshes/bait.nif"));
+
+    const RunResult result = Run({"extract", P("links.bsa"), P("out"), "--threads", threads});
+    EXPECT_NE(result.Code, 0);
+    for (const char* name : {"linked\\evil.txt", "meshes\\bait.nif"})
+      EXPECT_NE(result.Err.find(std::string("vesk-archive: error: Refused to extract through a "
+                                            "link: ") +
+                                name + "\n"),
+                std::string::npos)
+          << result.Err;
+    EXPECT_NE(result.Err.find("vesk-archive: error: 2 of 3 files were not extracted\n"),
+              std::string::npos);
+    EXPECT_EQ(FilesBelow(Path("outside")),
+              (std::map<std::string, Bytes>{{"victim.nif", test::ToBytes("keep")}}));
+    EXPECT_EQ(test::ReadFileBytes(Path("out/meshes/ok.nif")), test::ToBytes("payload"));
+    fs::remove_all(Path("out"));
+    fs::remove_all(Path("outside"));
+  }
+}
+
 TEST_F(CliTest, BadInputFailsWithOneErrorLine) {
   test::WriteFileBytes(Path("garbage.bsa"), test::ToBytes("not an archive at all"));
   struct Case {
