@@ -29,6 +29,9 @@ const TArchiveFormat* FormatOfType(TBSArchiveType aType) {
 }
 
 const TArchiveFormat* FormatForVersion(std::uint32_t aVersion) {
+  // The 2024 update of Fallout 4 ships its BA2 archives as versions 7 and 8, laid out as
+  // version 1; they are read as such (and written as version 1, which every release reads).
+  if (aVersion == 7 || aVersion == 8) return FormatOfType(baFO4);
   // baFO4dds shares baFO4's version: its Load tells the two apart by the type tag.
   for (TBSArchiveType type : {baTES4, baFO3, baSSE, baFO4}) {
     const TArchiveFormat* format = FormatOfType(type);

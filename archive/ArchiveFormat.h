@@ -63,7 +63,8 @@ class TArchiveFormat {
 
 // The layout code of a kind; null for baNone and values outside the enumeration.
 const TArchiveFormat* FormatOfType(TBSArchiveType aType);
-// The kind a BSA or BA2 version number stands for; null for an unknown version.
+// The kind a BSA or BA2 version number stands for, BA2 versions 7 and 8 included; null for an
+// unknown version.
 const TArchiveFormat* FormatForVersion(std::uint32_t aVersion);
 
 // The record of the kind's own type inside a handed-in record; any other is refused.

@@ -55,6 +55,19 @@ TEST_F(ExtractTest, ExtractFileWritesTheContentsOrLeavesAnEmptyFile) {
   EXPECT_TRUE(archive.ExtractFileData(TFileRecord{}).empty());
 }
 
+TEST_F(ExtractTest, AStreamThatCannotTakeTheBytesIsAWriteError) {
+  // A stream whose every write fails, as a full disk or a closed pipe does.
+  struct TRefusingBuffer : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+  };
+  TBSArchive archive;
+  archive.LoadFromFile(Write(baSSE));
+  TRefusingBuffer refusing;
+  std::ostream stream(&refusing);
+  EXPECT_EQ(ErrorOf([&] { archive.ExtractFileToStream(fFiles.begin()->first, stream); }),
+            "Stream write error");
+}
+
 TEST_F(ExtractTest, NothingIsExtractedFromAnArchiveThatIsNotLoaded) {
   TBSArchive archive;
   EXPECT_FALSE(archive.FileExists("folder0\\file0.txt"));
