@@ -142,6 +142,17 @@ TEST_F(CliTest, ListAndInfoDescribeTheArchive) {
   EXPECT_EQ(Run({"info", P("m.bsa")}).Out,
             "Kind: baTES3\nFormat: Morrowind\nVersion: 0\nArchive flags: 0x00000000\n"
             "File flags: 0x00000000\nFiles: 2\n");
+
+  // A next-gen Fallout 4 archive: the version read is shown, the files extract.
+  ASSERT_EQ(Run({"pack", P("in"), P("g.ba2"), "--format", "fo4", "--compress"}).Code, 0);
+  Bytes ba2 = test::ReadFileBytes(Path("g.ba2"));
+  ba2[4] = 8;
+  test::WriteFileBytes(Path("g.ba2"), ba2);
+  EXPECT_NE(
+      Run({"info", P("g.ba2")}).Out.find("Kind: baFO4\nFormat: Fallout 4 General\nVersion: 8\n"),
+      std::string::npos);
+  ASSERT_EQ(Run({"extract", P("g.ba2"), P("out")}).Code, 0);
+  EXPECT_EQ(test::ReadFileBytes(Path("out/Meshes/b.nif")), test::MakeBytes(100, 1));
 }
 
 TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
