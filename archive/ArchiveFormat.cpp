@@ -49,7 +49,7 @@ std::span<const std::uint8_t> TArchiveFormat::Extract(const TArchiveState&, TFil
   throw EBSArchiveError("Extraction is not supported for this archive");
 }
 
-std::uint64_t TArchiveFormat::ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const {
+std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   std::vector<std::uint8_t> data;
   TVectorTarget target(data);
   return Extract(a, aFileRecord, target).size();

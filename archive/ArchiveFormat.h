@@ -55,8 +55,9 @@ class TArchiveFormat {
   // without touching the stream's own, so any number of threads may extract at once.
   virtual std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                                 TExtractTarget& target) const;
-  // The length Extract would return, without decompressing.
-  virtual std::uint64_t ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const;
+  // The length Extract would return, without decompressing. Runs under the archive's lock: it
+  // may read through the stream's buffer.
+  virtual std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const;
   virtual void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                        bool parallel) const;
 };

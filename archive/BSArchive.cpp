@@ -237,6 +237,7 @@ void TBSArchive::IterateFiles(const TBSFileIterationProc& aProc) {
 std::uint64_t TBSArchive::ExtractedFileSize(TFileRecord aFileRecord) {
   RequireReading();
   if (std::holds_alternative<std::monostate>(aFileRecord)) return 0;
+  TArchiveLock lock(Sync.get());
   return fFormat->ExtractedSize(*this, aFileRecord);
 }
 

@@ -96,7 +96,7 @@ std::span<const std::uint8_t> TFormatFO4::Extract(const TArchiveState& a, TFileR
   return data;
 }
 
-std::uint64_t TFormatFO4::ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const {
+std::uint64_t TFormatFO4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   return OwnRecord(a, aFileRecord).Size;
 }
 

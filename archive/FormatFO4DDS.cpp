@@ -77,6 +77,13 @@ void StoreChunk(TArchiveState& a, TChunkWork& chunk, TBSTexChunkRec& record) {
   a.RegisterSharedData(record.Size, chunk.DigestPtr(), record);
 }
 
+// The rebuilt header and every chunk.
+std::uint64_t ExtractedTextureSize(const TBSFileFO4& record) {
+  std::uint64_t size = kDDSHeaderSize;
+  for (const TBSTexChunkRec& chunk : record.TexChunks) size += chunk.Size;
+  return size;
+}
+
 std::int64_t FilledTableSize(const TArchiveState& a) {
   std::int64_t size = kBA2HeaderSize;
   for (const TBSFileFO4& record : a.fFilesFO4)
@@ -224,7 +231,7 @@ void TFormatFO4DDS::ReadRecords(TArchiveState& a, std::uint32_t count) const {
   }
 }
 
-std::uint64_t TFormatFO4DDS::ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const {
+std::uint64_t TFormatFO4DDS::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   std::uint64_t size = kDDSHeaderSize;
   for (const TBSTexChunkRec& chunk : OwnRecord(a, aFileRecord).TexChunks) size += chunk.Size;
   return size;
@@ -247,7 +254,7 @@ void TFormatFO4DDS::CheckChunksStored(const TArchiveState& a, const TBSFileFO4& 
   if (stored > static_cast<std::uint64_t>(a.Stream().Size()))
     ThrowDamaged("chunks of " + record.Name + " hold more than the archive");
   // No texture added to an archive is larger (its DDS file was at most that long).
-  if (ExtractedSize(a, &record) > UINT32_MAX)
+  if (ExtractedTextureSize(record) > UINT32_MAX)
     ThrowDamaged("chunks of " + record.Name + " are larger than any texture");
 }
 
@@ -256,7 +263,7 @@ std::span<const std::uint8_t> TFormatFO4DDS::Extract(const TArchiveState& a,
                                                      TExtractTarget& target) const {
   const TBSFileFO4& record = OwnRecord(a, aFileRecord);
   CheckChunksStored(a, record);
-  const std::size_t size = ExtractedSize(a, aFileRecord);
+  const std::size_t size = ExtractedTextureSize(record);
   const auto data = target.Output(size).first(size);
   const auto header = RebuildDDSHeader(record);
   std::copy(header.begin(), header.end(), data.begin());

@@ -17,7 +17,7 @@ class TFormatFO4DDS final : public TFormatBA2 {
   void Add(TArchiveState& a, const TAddRequest& request, TArchiveLock& lock) const override;
   std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                         TExtractTarget& target) const override;
-  std::uint64_t ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
 
  protected:
   void CheckFilled(const TArchiveState& a) const override;

@@ -164,7 +164,7 @@ std::span<const std::uint8_t> TFormatTES3::Extract(const TArchiveState& a, TFile
   return data;
 }
 
-std::uint64_t TFormatTES3::ExtractedSize(const TArchiveState&, TFileRecord aFileRecord) const {
+std::uint64_t TFormatTES3::ExtractedSize(TArchiveState&, TFileRecord aFileRecord) const {
   return RecordOf<TBSFileTES3>(aFileRecord).Size;
 }
 

@@ -22,7 +22,7 @@ class TFormatTES3 final : public TArchiveFormat {
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
   std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                         TExtractTarget& target) const override;
-  std::uint64_t ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;
 

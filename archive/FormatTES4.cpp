@@ -268,7 +268,8 @@ void TFormatTES4::Load(TArchiveState& a) const {
 }
 
 TFormatTES4::TStoredBlock TFormatTES4::LocateStoredData(const TArchiveState& a,
-                                                        const TBSFileTES4& file) const {
+                                                        const TBSFileTES4& file,
+                                                        const TReadAt& readAt) const {
   const auto& s = a.Stream();
   std::int64_t offset = file.Offset;
   std::uint64_t length = file.RawSize();
@@ -276,7 +277,7 @@ TFormatTES4::TStoredBlock TFormatTES4::LocateStoredData(const TArchiveState& a,
   // An empty block holds neither a name nor a size field, whatever the flags say.
   if (EmbedsNames(a) && length > 0) {
     std::uint8_t nameLength = 0;
-    s.ReadBufferAt(offset, {&nameLength, 1});
+    readAt(offset, {&nameLength, 1});
     if (std::uint64_t{nameLength} + 1 > length)
       ThrowDamaged("embedded name of " + file.Name + " is longer than its data");
     offset += nameLength + 1;
@@ -318,7 +319,8 @@ std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFile
                                                    TExtractTarget& target) const {
   const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
   const auto& s = a.Stream();
-  const TStoredBlock block = LocateStoredData(a, file);
+  const TStoredBlock block = LocateStoredData(
+      a, file, [&](std::int64_t at, std::span<std::uint8_t> bytes) { s.ReadBufferAt(at, bytes); });
   if (!block.Compressed || block.Length == 0) {
     const auto data = target.Output(block.Length).first(block.Length);
     s.ReadBufferAt(block.Offset, data);
@@ -337,13 +339,20 @@ std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFile
   return room.first(size);
 }
 
-std::uint64_t TFormatTES4::ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const {
+std::uint64_t TFormatTES4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
-  const TStoredBlock block = LocateStoredData(a, file);
+  // Listing asks file after file: the stream's buffer serves neighbouring size fields from one
+  // read.
+  auto& s = a.Stream();
+  const auto readAt = [&](std::int64_t at, std::span<std::uint8_t> bytes) {
+    s.Seek(at);
+    s.ReadBuffer(bytes.data(), bytes.size());
+  };
+  const TStoredBlock block = LocateStoredData(a, file, readAt);
   if (!block.Compressed || block.Length == 0) return block.Length;
   std::uint8_t sizeField[4] = {};
   const std::size_t fieldLength = std::min<std::uint64_t>(block.Length, sizeof sizeField);
-  a.Stream().ReadBufferAt(block.Offset, {sizeField, fieldLength});
+  readAt(block.Offset, {sizeField, fieldLength});
   return UnpackedSize(file, std::span<const std::uint8_t>(sizeField, fieldLength), block.Length);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // BSA versions 103, 104 and 105: files grouped by folder, both sorted by their 64-bit hashes.
+#include <functional>
 #include <optional>
 
 #include "archive/ArchiveFormat.h"
@@ -21,7 +22,7 @@ class TFormatTES4 final : public TArchiveFormat {
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
   std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                         TExtractTarget& target) const override;
-  std::uint64_t ExtractedSize(const TArchiveState& a, TFileRecord aFileRecord) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;
 
@@ -43,7 +44,9 @@ class TFormatTES4 final : public TArchiveFormat {
     std::uint64_t Length;  // bytes after the embedded name
     bool Compressed;
   };
-  TStoredBlock LocateStoredData(const TArchiveState& a, const TBSFileTES4& file) const;
+  using TReadAt = std::function<void(std::int64_t position, std::span<std::uint8_t> bytes)>;
+  TStoredBlock LocateStoredData(const TArchiveState& a, const TBSFileTES4& file,
+                                const TReadAt& readAt) const;
   // The 4-byte uncompressed size that opens a compressed block, checked against the block.
   std::uint32_t UnpackedSize(const TBSFileTES4& file, std::span<const std::uint8_t> blockStart,
                              std::uint64_t blockLength) const;
