@@ -6,24 +6,12 @@
 
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchiveLock.h"
+#include "archive/RelativeName.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 
 namespace vesk {
 namespace {
-
-bool EndsWithSeparator(std::string_view path) {
-  return !path.empty() && (path.back() == '\\' || path.back() == platform::kPathSeparator);
-}
-
-// Relative paths from the file system use the native separator; names inside archives
-// always use "\", so an archive packed on Linux is the one Windows packs.
-std::string ToArchiveSeparators(std::string_view relative) {
-  std::string name(relative);
-  if constexpr (platform::kPathSeparator != '\\')
-    std::replace(name.begin(), name.end(), platform::kPathSeparator, '\\');
-  return name;
-}
 
 constexpr TMagic4 kMagicBSA = MakeMagic("BSA\0");
 constexpr TMagic4 kMagicBTDX = MakeMagic("BTDX");
@@ -34,11 +22,11 @@ std::string UnknownVersionMessage(std::uint32_t version) {
   return std::string("Unknown archive version 0x") + hex;
 }
 
+}  // namespace
+
 std::filesystem::path WritingPathFor(const std::string& aFileName) {
   return platform::ToFsPath(aFileName + ".tmp");
 }
-
-}  // namespace
 
 TBSArchive::~TBSArchive() {
   Close();
@@ -94,10 +82,7 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
 
 void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) {
   RequireWriting();
-  std::size_t cut = aRootDir.size();
-  if (aRootDir.size() > 1 && !EndsWithSeparator(aRootDir)) ++cut;
-  const std::string relative =
-      ToArchiveSeparators(aFileName.substr(std::min(cut, aFileName.size())));
+  const std::string relative = RelativeArchiveName(aRootDir, aFileName);
   // One buffer per thread serves file after file: no allocation or page faults per file.
   thread_local platform::TReadBuffer buffer;
   AddFile(relative, platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));

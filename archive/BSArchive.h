@@ -17,6 +17,9 @@
 
 namespace vesk {
 
+// Where an archive is written until Save moves it to its own name.
+std::filesystem::path WritingPathFor(const std::string& aFileName);
+
 class TBSArchive : private TArchiveState {
  public:
   TBSArchive() = default;
@@ -27,7 +30,7 @@ class TBSArchive : private TArchiveState {
   // Writing: CreateArchive -> AddFile for every listed name -> Save.
   void CreateArchive(const std::string& aFileName, TBSArchiveType aType,
                      std::vector<std::string>& aFilesList);
-  // Adds a file from disk under its path relative to aRootDir.
+  // Adds a file from disk under RelativeArchiveName(aRootDir, aFileName).
   void AddFile(std::string_view aRootDir, std::string_view aFileName);
   void AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData);
   void Save();

@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
+#include <string_view>
 
 namespace vesk::bench {
 
@@ -53,6 +55,20 @@ std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint
   }
   if (!reuse) std::ofstream(marker) << "ok";
   return names;
+}
+
+void HandleOptions(int argc, char** argv, const char* usage) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-h" || argument == "--help") {
+      std::printf("Usage: %s\n", usage);
+      std::exit(0);
+    }
+    if (argument.starts_with("-")) {
+      std::fprintf(stderr, "Unknown option %s\nUsage: %s\n", argv[i], usage);
+      std::exit(2);
+    }
+  }
 }
 
 TBenchCorpus CorpusFromArguments(int argc, char** argv, const std::string& defaultWorkName) {

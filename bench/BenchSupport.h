@@ -26,6 +26,10 @@ double PeakRssMiB();
 // (with "/" separators) in a stable order. Reuses an existing complete corpus.
 std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint64_t totalBytes);
 
+// Answers -h/--help with "Usage: <usage>" and ends the program; any other argument that starts
+// with "-" is refused the same way on stderr, so no option is ever taken for a folder name.
+void HandleOptions(int argc, char** argv, const char* usage);
+
 // The working folder and corpus a benchmark program runs on: `<program> [work folder] [corpus MB]`.
 struct TBenchCorpus {
   std::filesystem::path Work;

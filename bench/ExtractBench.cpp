@@ -146,6 +146,11 @@ void BenchList(const fs::path& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vesk::bench::HandleOptions(
+      argc, argv,
+      "vesk_extract_bench [work folder] [corpus MB, default 300]\n"
+      "Extracts a generated corpus with vesk-archive on one and two threads, and lists an "
+      "archive of 100,000 files.");
   const auto [work, corpus, files, total] =
       vesk::bench::CorpusFromArguments(argc, argv, "vesk-extract-bench");
 

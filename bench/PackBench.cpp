@@ -72,6 +72,11 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vesk::bench::HandleOptions(
+      argc, argv,
+      "vesk_pack_bench [work folder] [corpus MB, default 300]\n"
+      "Packs a generated corpus into an uncompressed BSA against a plain copy, then lays out "
+      "large file lists.");
   const auto [work, corpus, files, total] =
       vesk::bench::CorpusFromArguments(argc, argv, "vesk-pack-bench");
 

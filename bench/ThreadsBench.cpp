@@ -183,6 +183,10 @@ double MiB(std::uint64_t bytes) {
 int main(int argc, char** argv) {
   using namespace vesk;
   using namespace vesk::bench;
+  HandleOptions(argc, argv,
+                "vesk_threads_bench [MiB per corpus, default 300]\n"
+                "Packs text and texture corpora with one thread and with two, and times sharing "
+                "of identical contents.");
   const std::uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 300;
   const std::uint64_t bytes = megabytes << 20;
   const fs::path work = fs::temp_directory_path() / "vesk-threads-bench";

@@ -1,28 +1,20 @@
 // vesk-archive extract <archive> <folder> [--threads N]: every file of the archive below the
 // folder. Stored names come from strangers: one that would land outside the folder, pass
 // through a link inside it, or (on Windows) name a device is refused.
-#include <tbb/task_arena.h>
-
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 
 #include "archive/BSArchive.h"
 #include "cli/Commands.h"
+#include "cli/FileError.h"
 #include "cli/OutputPath.h"
+#include "cli/ProgressBar.h"
+#include "cli/ThreadsOption.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace vesk::cli {
 namespace {
@@ -34,14 +26,6 @@ struct TExtractOptions {
   std::string Folder;
   unsigned Threads = 1;
 };
-
-bool StderrIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
 
 #ifdef _WIN32
 constexpr bool kWindowsNames = true;
@@ -56,48 +40,27 @@ void WriteWholeFile(const fs::path& target, std::span<const std::uint8_t> data) 
     throw std::runtime_error("Cannot write " + platform::FromFsPath(target));
 }
 
-// Counts finished files, reports failures, and shows progress on a terminal.
+// Counts failures; progress and error lines go through the bar.
 class TExtractReport {
  public:
-  TExtractReport(std::size_t total, bool showProgress)
-      : fTotal(total), fShowProgress(showProgress) {}
+  explicit TExtractReport(std::size_t total) : fTotal(total), fProgress("Extracted", total) {}
 
   void Fail(const std::string& message) {
-    std::lock_guard guard(fMutex);
-    ClearProgressLine();
-    PrintError(message);
+    fProgress.PrintError(message);
     ++fFailed;
   }
-  void FileDone() {
-    const std::size_t done = ++fDone;
-    if (!fShowProgress) return;
-    std::lock_guard guard(fMutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (done != fTotal && now - fLastShown < std::chrono::milliseconds(100)) return;
-    fLastShown = now;
-    std::fprintf(stderr, "\rExtracted %zu of %zu files", done, fTotal);
-    fProgressShown = true;
-  }
+  void FileDone() { fProgress.Step(); }
   void Finish() {
-    if (fProgressShown) std::fputc('\n', stderr);
+    fProgress.Finish();
     if (fFailed > 0)
       throw std::runtime_error(std::to_string(fFailed) + " of " + std::to_string(fTotal) +
                                " files were not extracted");
   }
 
  private:
-  void ClearProgressLine() {
-    if (fProgressShown) std::fputc('\n', stderr);
-    fProgressShown = false;
-  }
-
   const std::size_t fTotal;
-  const bool fShowProgress;
-  std::mutex fMutex;
-  std::atomic<std::size_t> fDone{0};
-  std::size_t fFailed = 0;
-  bool fProgressShown = false;
-  std::chrono::steady_clock::time_point fLastShown{};
+  TProgressBar fProgress;
+  std::atomic<std::size_t> fFailed{0};
 };
 
 void ExtractOne(TBSArchive& archive, const fs::path& folder, const std::string& name,
@@ -126,10 +89,10 @@ void ExtractOne(TBSArchive& archive, const fs::path& folder, const std::string& 
 
 void Extract(const TExtractOptions& options) {
   TBSArchive archive;
-  archive.LoadFromFile(options.Archive);
+  AboutFile(options.Archive, [&] { archive.LoadFromFile(options.Archive); });
   const fs::path folder = platform::ToFsPath(options.Folder);
   fs::create_directories(folder);
-  TExtractReport report(archive.FileCount(), StderrIsTerminal());
+  TExtractReport report(archive.FileCount());
   const TBSFileIterationProc extractOne = [&](TBSArchive& a, const std::string& name,
                                               TFileRecord record, const TBSFolderTES4*) {
     ExtractOne(a, folder, name, record, report);
@@ -137,8 +100,7 @@ void Extract(const TExtractOptions& options) {
   };
   if (options.Threads > 1) {
     archive.Sync = std::make_shared<TMutexSync>();  // makes the iteration parallel
-    tbb::task_arena arena(static_cast<int>(options.Threads));
-    arena.execute([&] { archive.IterateFiles(extractOne); });
+    RunWithThreads(options.Threads, [&] { archive.IterateFiles(extractOne); });
   } else {
     archive.IterateFiles(extractOne);
   }
@@ -153,8 +115,7 @@ void AddExtractCommand(CLI::App& app) {
       app.add_subcommand("extract", "Extract every file of an archive below a folder");
   extract->add_option("archive", options->Archive, "Archive to read")->required();
   extract->add_option("folder", options->Folder, "Folder to write the files below")->required();
-  extract->add_option("--threads", options->Threads, "Files extracted at once")
-      ->check(CLI::Range(1u, 256u));
+  AddThreadsOption(*extract, options->Threads);
   extract->callback([options] { Extract(*options); });
 }
 

@@ -23,6 +23,7 @@ void WriteGame(std::ostream& out, std::size_t row, const games::TVeskGame& game)
     return;
   }
   out << (game.isValidPath ? "valid" : "not found") << '\n';
+  if (!game.DetectedIn.empty()) WriteField(out, "Detection", game.DetectedIn);
   WriteField(out, "Root", game.RootFolderPath);
   WriteField(out, "Data folder", game.DataFolderPath);
   WriteField(out, "Master file", game.DataFilePath);

@@ -1,5 +1,6 @@
 #pragma once
-// `games`: the game profiles as this machine's registry (or Wine prefix) detects them.
+// `games`: the game profiles as this machine's registry (or Wine and Proton prefixes) detects them,
+// with where each was found.
 // `payload <component> <file>`: writes one embedded payload, for checking it by hand.
 #include <CLI/CLI.hpp>
 #include <filesystem>

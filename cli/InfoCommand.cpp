@@ -6,6 +6,7 @@
 
 #include "archive/BSArchive.h"
 #include "cli/Commands.h"
+#include "cli/FileError.h"
 
 namespace vesk::cli {
 namespace {
@@ -44,7 +45,7 @@ void AddInfoCommand(CLI::App& app) {
   info->add_option("archive", *archivePath, "Archive to read")->required();
   info->callback([archivePath] {
     TBSArchive archive;
-    archive.LoadFromFile(*archivePath);
+    AboutFile(*archivePath, [&] { archive.LoadFromFile(*archivePath); });
     std::cout << "Kind: " << KindName(archive.ArchiveType()) << '\n'
               << "Format: " << archive.FormatName() << '\n'
               << "Version: " << archive.Version() << '\n'

@@ -5,6 +5,7 @@
 
 #include "archive/BSArchive.h"
 #include "cli/Commands.h"
+#include "cli/FileError.h"
 
 namespace vesk::cli {
 
@@ -14,14 +15,16 @@ void AddListCommand(CLI::App& app) {
   list->add_option("archive", *archivePath, "Archive to read")->required();
   list->callback([archivePath] {
     TBSArchive archive;
-    archive.LoadFromFile(*archivePath);
     std::string lines;
-    archive.IterateFiles(
-        [&lines](TBSArchive& a, const std::string& name, TFileRecord record, const TBSFolderTES4*) {
-          lines.append(name).append(1, '\t').append(std::to_string(a.ExtractedFileSize(record)));
-          lines += '\n';
-          return false;
-        });
+    AboutFile(*archivePath, [&] {
+      archive.LoadFromFile(*archivePath);
+      archive.IterateFiles([&lines](TBSArchive& a, const std::string& name, TFileRecord record,
+                                    const TBSFolderTES4*) {
+        lines.append(name).append(1, '\t').append(std::to_string(a.ExtractedFileSize(record)));
+        lines += '\n';
+        return false;
+      });
+    });
     std::cout << lines << std::flush;
   });
 }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "games/GameLocator.h"
 #include "platform/Paths.h"
 
 namespace vesk::games {
 namespace {
 
 using platform::JoinPath;
+using platform::MatchPathCase;
 using platform::TRegistryStatus;
 
 struct TRegistryKeys {
@@ -31,7 +33,8 @@ std::string KeyPath(std::string_view parent, const std::string& name) {
 }  // namespace
 
 TGameEnvironment TGameEnvironment::System() {
-  return {&platform::SystemRegistry(), &platform::SystemKnownFolders()};
+  return {&platform::SystemRegistry(), &platform::SystemKnownFolders(), "", "",
+          SystemGameLocator()};
 }
 
 TBethesdaGame::TBethesdaGame(std::string shortName, std::string name, bool autoInit,
@@ -54,15 +57,23 @@ void TBethesdaGame::SetAllNames(const std::string& name) {
 void TBethesdaGame::Initialize() {
   RegKeyName += "\\";
   ReadInstallPath();
-  RootFolderPath = DataFolderPath;
-  DataFolderPath = JoinPath(DataFolderPath, DataFolderName);
   DataFileName += ".esm";
-  DataFilePath = JoinPath(DataFolderPath, DataFileName);
-  isValidPath = platform::FileExists(DataFilePath);
+  DeriveFromRoot();
+  if (!isValidPath && !fEnvironment.DefaultRoot.empty()) {
+    DataFolderPath = fEnvironment.DefaultRoot;
+    DeriveFromRoot();
+  }
   ConfigFileName += ".ini";
-  ConfigFolderName = JoinPath(ConfigPath, ConfigFolderName);
-  ConfigPath = JoinPath(ConfigFolderName, ConfigFileName);
-  AppDataPath = JoinPath(AppDataPath, AppDataName);
+  ConfigFolderName = MatchPathCase(JoinPath(ConfigPath, ConfigFolderName));
+  ConfigPath = MatchPathCase(JoinPath(ConfigFolderName, ConfigFileName));
+  AppDataPath = MatchPathCase(JoinPath(AppDataPath, AppDataName));
+}
+
+void TBethesdaGame::DeriveFromRoot() {
+  RootFolderPath = DataFolderPath;
+  DataFolderPath = MatchPathCase(JoinPath(DataFolderPath, DataFolderName));
+  DataFilePath = MatchPathCase(JoinPath(DataFolderPath, DataFileName));
+  isValidPath = platform::FileExists(DataFilePath);
 }
 
 // The redirected key first, then the plain one; when neither exists DataFolderPath is left as it

@@ -8,13 +8,24 @@
 
 namespace vesk::games {
 
-// Where games look for their installation and for the user's folders. Not owned; both must
-// outlive the games.
+class IGameLocator;
+
+// Where games look for their installation and for the user's folders. The pointers are not owned;
+// what they point to must outlive the games.
 struct TGameEnvironment {
   const platform::IRegistry* Registry;
   const platform::IKnownFolders* KnownFolders;
+  // The installation root when the registry leads to none that holds the master file: the game's
+  // Steam install folder, for one. Empty: none.
+  std::string DefaultRoot = {};
+  // Where this environment looks, for the user: "Wine prefix /home/me/.wine".
+  std::string Description = {};
+  // For the game table: when set, each game is looked for in the places this gives for it, and the
+  // fields above serve only the games found in none of them.
+  const IGameLocator* Locator = nullptr;
 
-  // The machine's registry and the current user's folders.
+  // The machine's registry and the current user's folders; on Linux, with each game looked for in
+  // its own Wine or Proton prefix.
   static TGameEnvironment System();
 };
 
@@ -54,6 +65,14 @@ class TBethesdaGame {
   // Why the registry's entry could not be used (a value that is not text, a path with characters
   // not allowed in paths), for a log line; empty when there was nothing to refuse.
   std::string DetectionError;
+  // Where the game was found (a Steam library and its Proton prefix, a Wine prefix), or where it
+  // was looked for in vain; for the user. Empty when the environment does not say.
+  std::string DetectedIn;
+
+ protected:
+  // RootFolderPath := the root waiting in DataFolderPath, then the data folder, the master file and
+  // isValidPath from it. Throws platform::EPathError for a root not allowed as a path.
+  void DeriveFromRoot();
 
  private:
   void ReadInstallPath();

@@ -1,7 +1,10 @@
 #include "games/GameTable.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+
+#include "games/GameLocator.h"
 
 namespace vesk::games {
 namespace {
@@ -18,6 +21,7 @@ struct TGameRow {
   std::string_view PluginName;
   TFileContainer TPayloads::*PluginFile;
   TFileContainer TPayloads::*ConfigFile;
+  std::uint32_t SteamAppId;
 };
 
 void NoOverrides(TVeskGame&) {}
@@ -49,19 +53,19 @@ void Fallout76(TVeskGame& game) {
 }
 
 constexpr std::array<TGameRow, 7> kGameRows = {{
-    {"GRID", "Gridiron!", baTES3, false, nullptr, "", nullptr, nullptr},
-    {"TES5", "Skyrim", baFO3, false, NoOverrides, "VeskFile.esm", &TPayloads::VeskFileTES5,
-     nullptr},
+    {"GRID", "Gridiron!", baTES3, false, nullptr, "", nullptr, nullptr, 0},
+    {"TES5", "Skyrim", baFO3, false, NoOverrides, "VeskFile.esm", &TPayloads::VeskFileTES5, nullptr,
+     72850},
     {"SSE", "Skyrim Special Edition", baSSE, false, SkyrimFiles, "VeskFile.esl",
-     &TPayloads::VeskFileSSE, nullptr},
+     &TPayloads::VeskFileSSE, nullptr, 489830},
     {"SSEVR", "Skyrim VR", baSSE, false, SkyrimFiles, "VeskFile.esm", &TPayloads::VeskFileSSEVR,
-     nullptr},
+     nullptr, 611670},
     {"FO4", "Fallout 4", baFO4, true, Fallout4, "VeskFile.esl", &TPayloads::VeskFileFO4,
-     &TPayloads::VeskCfgFO4},
+     &TPayloads::VeskCfgFO4, 377160},
     {"FO4VR", "Fallout 4 VR", baFO4, true, Fallout4VR, "VeskFile.esm", &TPayloads::VeskFileFO4VR,
-     &TPayloads::VeskCfgFO4VR},
+     &TPayloads::VeskCfgFO4VR, 611660},
     {"FO76", "Fallout 76", baFO4, true, Fallout76, "VeskFile.esm", &TPayloads::VeskFileFO76,
-     &TPayloads::VeskCfgFO76},
+     &TPayloads::VeskCfgFO76, 1151340},
 }};
 
 std::unique_ptr<TVeskGame> AddGameProfile(const TGameRow& row, const TGameEnvironment& environment,
@@ -69,6 +73,7 @@ std::unique_ptr<TVeskGame> AddGameProfile(const TGameRow& row, const TGameEnviro
   auto game = std::make_unique<TVeskGame>(std::string(row.ShortName), std::string(row.Name),
                                           row.BSAType, row.isBA2, false, environment);
   if (!row.Overrides) return game;
+  game->SteamAppId = row.SteamAppId;
   row.Overrides(*game);
   game->PluginName = row.PluginName;
   game->PluginFile = &(payloads.*row.PluginFile);
@@ -80,11 +85,37 @@ std::unique_ptr<TVeskGame> AddGameProfile(const TGameRow& row, const TGameEnviro
   return game;
 }
 
+// The first place that finds the game supplies its root, registry and folders; found nowhere, the
+// game keeps the environment's own, undetected.
+std::unique_ptr<TVeskGame> DetectGameProfile(const TGameRow& row,
+                                             const TGameEnvironment& environment,
+                                             const TPayloads& payloads) {
+  if (!row.Overrides || !environment.Locator) {
+    auto game = AddGameProfile(row, environment, payloads);
+    if (row.Overrides) game->DetectedIn = environment.Description;
+    return game;
+  }
+  const TGameLookup lookup = environment.Locator->Lookup(row.SteamAppId);
+  for (const TGamePlace& place : lookup.Places) {
+    auto game = AddGameProfile(row, place.Environment, payloads);
+    if (game->isValidPath || place.isInstalled) {
+      game->DetectedIn = place.Environment.Description;
+      return game;
+    }
+  }
+  auto game = AddGameProfile(row, environment, payloads);
+  game->DetectedIn = "not found; looked in " + lookup.Searched;
+  for (const std::string& problem : lookup.Problems)
+    game->DetectionError.append(game->DetectionError.empty() ? "" : "; ").append(problem);
+  return game;
+}
+
 }  // namespace
 
 TGameList BuildGameTable(const TGameEnvironment& environment, const TPayloads& payloads) {
   TGameList games;
-  for (const TGameRow& row : kGameRows) games.push_back(AddGameProfile(row, environment, payloads));
+  for (const TGameRow& row : kGameRows)
+    games.push_back(DetectGameProfile(row, environment, payloads));
   return games;
 }
 

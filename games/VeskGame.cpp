@@ -54,17 +54,13 @@ std::string TVeskGame::GetRootPath(bool Backslash) const {
 }
 
 void TVeskGame::ReInit() {
-  RootFolderPath = DataFolderPath;
-  isValidPath = false;
   DetectionError.clear();
   try {
-    DataFolderPath = platform::JoinPath(DataFolderPath, DataFolderName);
-    DataFilePath = platform::JoinPath(DataFolderPath, DataFileName);
+    DeriveFromRoot();
   } catch (const platform::EPathError& e) {
+    isValidPath = false;
     DetectionError = e.what();
-    return;
   }
-  isValidPath = platform::FileExists(DataFilePath);
 }
 
 }  // namespace vesk::games

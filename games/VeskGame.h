@@ -1,6 +1,7 @@
 #pragma once
 // A game profile: an installed game plus what the tool needs to pack for it (archive kind, output
 // names and paths, the payloads to deploy and the Paths-page controls that belong to it).
+#include <cstdint>
 #include <string>
 
 #include "archive/ArchiveType.h"
@@ -40,7 +41,8 @@ class TVeskGame : public TBethesdaGame {
   const payloads::TFileContainer* PluginFile = nullptr;  // not owned
   const payloads::TFileContainer* ConfigFile = nullptr;  // not owned; Fallout 4 family only
   TBSArchiveType BSAType;
-  bool isBA2;  // textures go to a texture archive of their own
+  bool isBA2;                    // textures go to a texture archive of their own
+  std::uint32_t SteamAppId = 0;  // the game's app id in Steam; 0: none
 };
 
 }  // namespace vesk::games

@@ -43,6 +43,11 @@ bool FileExists(std::string_view path) {
   return std::filesystem::is_regular_file(ToFsPath(path), ignored);
 }
 
+bool FolderExists(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(path, ignored);
+}
+
 std::filesystem::path ToFsPath(std::string_view utf8) {
   return std::filesystem::path(
       std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));

@@ -34,8 +34,18 @@ void CheckPathChars(std::string_view path);
 // between the parts. Throws EPathError when a part holds a character not allowed in paths.
 std::string JoinPath(std::string_view a, std::string_view b);
 
+// The path as the file system spells it, for names that come from Windows (registry values, the
+// games' own folder and file names), which Windows and Wine resolve without regard to case. On a
+// case-sensitive file system each component of an absolute path that does not exist as given is
+// replaced by an entry of its folder that equals it ignoring ASCII case (the exact name always
+// wins); the first component found in neither spelling ends the matching. Relative paths, and every
+// path on Windows, come back unchanged.
+std::string MatchPathCase(std::string_view path);
+
 // A regular file exists there (symbolic links followed).
 bool FileExists(std::string_view path);
+// A folder exists there (symbolic links followed).
+bool FolderExists(const std::filesystem::path& path);
 
 // A symbolic link (or on Windows a junction) at that path; the path itself, not followed.
 bool IsLink(const std::filesystem::path& path);

@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/posix/WineRegistry.h"
 
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
 namespace {
-
-bool IsFolder(const fs::path& path) {
-  std::error_code ignored;
-  return fs::is_directory(path, ignored);
-}
 
 // The prefix's user folder: $USER's when it exists, otherwise the only one besides Public (Proton
 // prefixes, for one, have a single "steamuser").
@@ -22,7 +18,7 @@ std::optional<fs::path> WineUserFolder(const TPosixEnvironment& environment) {
   const fs::path prefix = environment.WinePrefixPath();
   if (prefix.empty()) return std::nullopt;
   const fs::path users = prefix / "drive_c" / "users";
-  if (!environment.User.empty() && IsFolder(users / ToFsPath(environment.User)))
+  if (!environment.User.empty() && FolderExists(users / ToFsPath(environment.User)))
     return users / ToFsPath(environment.User);
 
   std::vector<fs::path> candidates;
@@ -70,6 +66,18 @@ std::string XdgDataHome(const TPosixEnvironment& environment) {
   return data.empty() ? UnderHome(environment, ".local/share") : data;
 }
 
+// What Windows programs inside the prefix are told, as user.reg records it; the user's name there
+// need not be the Linux one (Proton's is "steamuser").
+void TakeShellFolder(const TWineRegistry& userHive, std::string_view valueName,
+                     std::string& folder) {
+  constexpr std::string_view kShellFolders =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const TRegistryValue value = userHive.ReadText(kShellFolders, valueName);
+  if (value.Status != TRegistryStatus::rsText) return;
+  const std::string path = userHive.ToNativePath(value.Text);
+  if (IsRootedPath(path) && !FindInvalidPathChar(path)) folder = path;
+}
+
 }  // namespace
 
 TPosixKnownFolders::TPosixKnownFolders(const TPosixEnvironment& environment) {
@@ -80,6 +88,9 @@ TPosixKnownFolders::TPosixKnownFolders(const TPosixEnvironment& environment) {
     fDocuments = XdgDocuments(environment);
     fLocalAppData = XdgDataHome(environment);
   }
+  const TWineRegistry userHive(environment.WinePrefixPath(), "user.reg");
+  TakeShellFolder(userHive, "Personal", fDocuments);
+  TakeShellFolder(userHive, "Local AppData", fLocalAppData);
 }
 
 const IKnownFolders& SystemKnownFolders() {

@@ -1,6 +1,7 @@
 #pragma once
-// On POSIX the games run inside a Wine prefix, so their per-user folders are the prefix's user
-// folders; without a prefix user the XDG folders are the nearest equivalent.
+// On POSIX the games run inside a Wine prefix, so their per-user folders are the prefix's: those
+// its user.reg names, else the prefix user's usual ones; without a prefix user the XDG folders are
+// the nearest equivalent.
 #include "platform/KnownFolders.h"
 #include "platform/posix/PosixEnvironment.h"
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/Unicode.h"
 #include "platform/posix/PosixEnvironment.h"
@@ -28,9 +29,7 @@ bool IsTextType(std::uint32_t type) {
 
 // Wine compares key and value names without regard to case.
 std::string Fold(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return LowerAscii(text);
 }
 
 class TLines {
@@ -153,7 +152,7 @@ std::optional<std::uint32_t> ReadTypedPrefix(std::string_view data, std::string_
   return type;
 }
 
-// A hex list holds UTF-16LE text ending in its terminator when its type is a string type.
+// A hex list holds UTF-16LE text (with its terminator) when its type is a string type.
 std::string HexListToText(std::string_view hex) {
   std::string bytes;
   for (std::size_t pos = 0; pos < hex.size();) {
@@ -166,7 +165,6 @@ std::string HexListToText(std::string_view hex) {
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
     units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
-  if (!units.empty() && units.back() == u'\0') units.pop_back();
   return Utf16ToUtf8(units);
 }
 
@@ -180,9 +178,12 @@ std::string CollectHexList(std::string_view first, TLines& lines) {
   return hex;
 }
 
+// Windows reads a string only up to its first NUL: installers often store the terminator inside
+// the data, or count it twice in the size.
 TRegistryValue TextValue(std::uint32_t type, std::string text) {
-  return {IsTextType(type) ? TRegistryStatus::rsText : TRegistryStatus::rsNotText,
-          IsTextType(type) ? std::move(text) : std::string(), type};
+  if (!IsTextType(type)) return {TRegistryStatus::rsNotText, "", type};
+  text.resize(std::min(text.find('\0'), text.size()));
+  return {TRegistryStatus::rsText, std::move(text), type};
 }
 
 TRegistryValue QuotedText(std::uint32_t type, std::string_view afterQuote) {
@@ -210,14 +211,15 @@ std::string ReadFileText(const std::filesystem::path& path) {
 
 }  // namespace
 
-TWineRegistry::TWineRegistry(std::filesystem::path prefix) : fPrefix(std::move(prefix)) {
-  if (!fPrefix.empty()) fSystemReg = ReadFileText(fPrefix / "system.reg");
+TWineRegistry::TWineRegistry(std::filesystem::path prefix, std::string_view hiveFile)
+    : fPrefix(std::move(prefix)) {
+  if (!fPrefix.empty()) fHive = ReadFileText(fPrefix / hiveFile);
 }
 
 TRegistryValue TWineRegistry::ReadText(std::string_view keyPath, std::string_view valueName) const {
   const std::string wantedKey = Fold(TrimKeyPath(keyPath));
   const std::string wantedValue = Fold(valueName);
-  TLines lines(fSystemReg);
+  TLines lines(fHive);
   std::string_view line;
   bool inKey = false;
   while (lines.Next(line)) {
@@ -246,7 +248,7 @@ std::string TWineRegistry::ToNativePath(std::string_view windowsPath) const {
       FromFsPath(DriveFolder(static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])))));
   if (rest.empty()) return root;
   if (!root.ends_with('/')) root += '/';
-  return root.append(rest);
+  return MatchPathCase(root.append(rest));
 }
 
 std::filesystem::path TWineRegistry::DriveFolder(char drive) const {

@@ -38,5 +38,10 @@ bool IsLink(const std::filesystem::path& path) {
           found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
+// The file system already ignores case.
+std::string MatchPathCase(std::string_view path) {
+  return std::string(path);
+}
+
 }  // namespace vesk::platform
 #endif

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <tbb/info.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,16 +38,42 @@ std::string ReadText(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+std::string CommandLine(const std::vector<std::string>& args) {
+  std::string command = Quote(VESK_ARCHIVE_EXE);
+  for (const auto& arg : args) command += " " + Quote(arg);
+  return command;
+}
+
+// Runs the program on a pseudo-terminal, as from an interactive shell; returns what the
+// terminal showed (stdout and stderr together).
+std::string RunOnTerminal(const std::vector<std::string>& args) {
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", CommandLine(args).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  close(terminal);
+  waitpid(child, nullptr, 0);
+  return shown;
+}
+
 class CliTest : public test::TempDirTest {
  protected:
-  RunResult Run(const std::vector<std::string>& args) {
-    std::string command = Quote(VESK_ARCHIVE_EXE);
-    for (const auto& arg : args) command += " " + Quote(arg);
-    command +=
-        " >" + Quote(Path("stdout.txt").string()) + " 2>" + Quote(Path("stderr.txt").string());
+  // `prefix` goes in front of the program (a working folder change, a user switch).
+  RunResult Run(const std::vector<std::string>& args, const std::string& prefix = "") {
+    const std::string command = prefix + CommandLine(args) + " >" +
+                                Quote(Path("stdout.txt").string()) + " 2>" +
+                                Quote(Path("stderr.txt").string());
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(Path("stdout.txt")),
             ReadText(Path("stderr.txt"))};
+  }
+  RunResult RunIn(const fs::path& folder, const std::vector<std::string>& args) {
+    return Run(args, "cd " + Quote(folder.string()) + " && ");
   }
   std::string P(std::string_view relative) const { return Path(relative).string(); }
 };
@@ -222,24 +252,24 @@ TEST_F(CliTest, ExtractNeverWritesThroughALinkInsideTheFolder) {
 
 TEST_F(CliTest, BadInputFailsWithOneErrorLine) {
   test::WriteFileBytes(Path("garbage.bsa"), test::ToBytes("not an archive at all"));
-  struct Case {
-    std::vector<std::string> args;
-    std::string error;  // the whole of stderr
-  };
-  const Case cases[] = {
-      {{"info", P("garbage.bsa")}, "vesk-archive: error: Unknown archive format\n"},
-      {{"list", P("garbage.bsa")}, "vesk-archive: error: Unknown archive format\n"},
-      {{"extract", P("garbage.bsa"), P("out")}, "vesk-archive: error: Unknown archive format\n"},
-  };
-  for (const Case& c : cases) {
-    const RunResult result = Run(c.args);
-    EXPECT_EQ(result.Code, 1) << c.args.front();
-    EXPECT_EQ(result.Err, c.error);
-    EXPECT_EQ(result.Out, "");
-  }
+  test::WriteFileBytes(Path("three.bsa"), test::ToBytes("BSA"));
+  const std::pair<std::string, std::string> damaged[] = {
+      {P("garbage.bsa"), "Unknown archive format"}, {P("three.bsa"), "Stream read error"}};
+  for (const auto& [archive, message] : damaged)
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"info", archive},
+                                                 {"list", archive},
+                                                 {"extract", archive, P("out")}}) {
+      const RunResult result = Run(args);
+      EXPECT_EQ(result.Code, 1) << args.front();
+      EXPECT_EQ(result.Err,
+                "vesk-archive: error: " + archive + ": " + message + "\n");  // all of it
+      EXPECT_EQ(result.Out, "");
+    }
   const RunResult missing = Run({"list", P("missing.bsa")});
   EXPECT_EQ(missing.Code, 1);
-  EXPECT_EQ(missing.Err.rfind("vesk-archive: error: ", 0), 0u);
+  EXPECT_EQ(
+      missing.Err.rfind("vesk-archive: error: Cannot open file \"" + P("missing.bsa") + "\"", 0),
+      0u);  // names the file once
   EXPECT_EQ(std::count(missing.Err.begin(), missing.Err.end(), '\n'), 1);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"extract", P("garbage.bsa"), P("out"), "--threads", "0"},
@@ -248,6 +278,195 @@ TEST_F(CliTest, BadInputFailsWithOneErrorLine) {
         {}}) {
     EXPECT_NE(Run(args).Code, 0);
   }
+}
+
+// BA2 records follow the order in which threads added the files.
+std::string SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line;
+  return sorted;
+}
+
+// Packing the same folder again gives the same archive: the output (and a temporary file left by
+// an interrupted run) is never packed into itself, however its path is spelled.
+TEST_F(CliTest, PackingAgainLeavesOutTheArchiveItWrites) {
+  struct Case {
+    std::string archive;
+    std::string format;
+    std::string skipped;  // the listed path reported on the second run, or none
+    bool staleTemporary = false;
+  };
+  const Case cases[] = {
+      {P("mod/out.bsa"), "fo3", P("mod/out.bsa"), true},
+      {P("mod/meshes/out.ba2"), "fo4", P("mod/meshes/out.ba2")},
+      {P("mod/../mod/./x.bsa"), "sse", P("mod/x.bsa")},
+      {P("elsewhere/linked.bsa"), "oblivion", P("mod/textures/link.bsa")},
+      {P("elsewhere/plain.bsa"), "fo3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    fs::remove_all(Path("mod"));
+    fs::remove_all(Path("elsewhere"));
+    fs::create_directories(Path("elsewhere"));
+    test::WriteFileBytes(Path("mod/meshes/a.nif"), test::MakeBytes(3000, 1));
+    test::WriteFileBytes(Path("mod/textures/b.dds"), test::MakeBytes(200, 2));
+    test::WriteFileBytes(Path("mod/scripts/c.pex"), test::MakeBytes(10, 3));
+    fs::create_symlink(Path("elsewhere/linked.bsa"), Path("mod/textures/link.bsa"));
+    const std::vector<std::string> pack = {"pack", P("mod"), c.archive, "--format", c.format};
+
+    const RunResult first = Run(pack);
+    ASSERT_EQ(first.Code, 0) << first.Err;
+    EXPECT_EQ(first.Err, "");
+    EXPECT_EQ(first.Out.rfind("Packed 3 files: ", 0), 0u) << first.Out;
+    const std::string listed = SortedLines(Run({"list", c.archive}).Out);
+
+    std::string skippedLines;
+    if (!c.skipped.empty())
+      skippedLines = "Skipped the output archive inside the packed folder: " + c.skipped + "\n";
+    if (c.staleTemporary) {
+      test::WriteFileBytes(c.archive + ".tmp", test::ToBytes("left by an interrupted run"));
+      skippedLines +=
+          "Skipped the output archive inside the packed folder: " + c.skipped + ".tmp\n";
+    }
+    const RunResult second = Run(pack);
+    ASSERT_EQ(second.Code, 0) << second.Err;
+    EXPECT_EQ(second.Err, skippedLines);
+    EXPECT_EQ(second.Out.rfind("Packed 3 files: ", 0), 0u) << second.Out;
+    EXPECT_EQ(SortedLines(Run({"list", c.archive}).Out), listed);
+    EXPECT_FALSE(fs::exists(c.archive + ".tmp"));
+  }
+}
+
+// The folder may be given as ".", with a trailing separator, or by a path through "..": the
+// stored names are the same, and the count reads right for one file.
+TEST_F(CliTest, EverySpellingOfTheFolderStoresTheSameNames) {
+  test::WriteFileBytes(Path("in/meshes/a.nif"), test::MakeBytes(100, 1));
+  test::WriteFileBytes(Path("in/b/c.pex"), test::MakeBytes(7, 2));
+  const std::string expected = "b\\c.pex\t7\nmeshes\\a.nif\t100\n";
+  struct Case {
+    fs::path workingFolder;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {Path("in"), "."},      {Path("in"), "./"},      {Path("in/meshes"), ".."},
+      {Dir(), "in"},          {Dir(), "in/"},          {Dir(), "./in/../in"},
+      {Dir(), P("in") + "/"}, {Dir(), P("in") + "//"}, {Path("in/b"), P("in/b/..")},
+  };
+  for (const Case& c : cases)
+    for (const char* format : {"fo3", "fo4", "morrowind"}) {
+      SCOPED_TRACE(c.workingFolder.string() + " " + c.folder + " " + format);
+      const RunResult packed =
+          RunIn(c.workingFolder, {"pack", c.folder, P("a.bsa"), "--format", format});
+      ASSERT_EQ(packed.Code, 0) << packed.Err;
+      EXPECT_EQ(packed.Out.rfind("Packed 2 files: ", 0), 0u) << packed.Out;
+      EXPECT_EQ(SortedLines(Run({"list", P("a.bsa")}).Out), expected);
+    }
+
+  test::WriteFileBytes(Path("one/meshes/a.nif"), test::MakeBytes(5, 1));
+  const RunResult one = Run({"pack", P("one"), P("one.bsa"), "--format", "fo3"});
+  EXPECT_EQ(one.Out.rfind("Packed 1 file: 5 bytes in, ", 0), 0u) << one.Out;
+}
+
+TEST_F(CliTest, MoreThreadsThanCoresAreAcceptedQuietly) {
+  for (int i = 0; i < 20; ++i)
+    test::WriteFileBytes(Path("in/meshes/f" + std::to_string(i) + ".nif"),
+                         test::MakeBytes(5000, i));
+  const RunResult packed =
+      Run({"pack", P("in"), P("a.bsa"), "--format", "sse", "--compress", "--threads", "256"});
+  EXPECT_EQ(packed.Code, 0);
+  EXPECT_EQ(packed.Err, "");
+  const RunResult extracted = Run({"extract", P("a.bsa"), P("out"), "--threads", "256"});
+  EXPECT_EQ(extracted.Code, 0);
+  EXPECT_EQ(extracted.Err, "");
+  EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("in")));
+}
+
+TEST_F(CliTest, HelpShowsTheKindsAndTheThreadDefault) {
+  const std::string cores = std::to_string(tbb::info::default_concurrency());
+  const std::string pack = Run({"pack", "--help"}).Out;
+  EXPECT_NE(
+      pack.find("--format KIND REQUIRED      Archive kind: morrowind, oblivion, fo3, sse, fo4, "
+                "fo4dds\n"),
+      std::string::npos)
+      << pack;
+  EXPECT_EQ(pack.find("->"), std::string::npos) << pack;
+  for (const char* command : {"pack", "extract"}) {
+    const std::string help = Run({command, "--help"}).Out;
+    EXPECT_NE(help.find("(default: the number of cores, " + cores + " here"), std::string::npos)
+        << help;
+  }
+}
+
+TEST_F(CliTest, ProgressBarsShowOnATerminal) {
+  for (int i = 0; i < 3; ++i)
+    test::WriteFileBytes(Path("in/meshes/f" + std::to_string(i) + ".nif"), test::MakeBytes(100, i));
+  const std::string packed = RunOnTerminal({"pack", P("in"), P("a.bsa"), "--format", "fo3"});
+  EXPECT_NE(packed.find("\r[##############################] 100% Packed 3 of 3 files\r\nPacked 3 "
+                        "files: "),
+            std::string::npos)
+      << packed;
+  const std::string extracted = RunOnTerminal({"extract", P("a.bsa"), P("out")});
+  EXPECT_NE(extracted.find("] 100% Extracted 3 of 3 files\r\n"), std::string::npos) << extracted;
+  EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("in")));
+}
+
+// A refusal that concerns one input file names it, whatever layer refused it, and leaves no
+// archive behind.
+TEST_F(CliTest, PackRefusalsNameTheFile) {
+  const test::DDSFields rgb24 = {.Width = 16, .Height = 16, .FourCC = "", .BitCount = 24};
+  struct Case {
+    std::string file;
+    test::Bytes contents;
+    std::string format;
+    std::string error;  // after "vesk-archive: error: "
+  };
+  const Case cases[] = {
+      {"textures/a/sky.dds", test::MakeTexture(rgb24, 24), "fo4dds",
+       "textures\\a\\sky.dds: Unsupported uncompressed DDS format"},
+      {"textures/a/bad.dds", test::ToBytes("no texture"), "fo4dds",
+       "Not a valid DDS file: " + P("in/textures/a/bad.dds")},
+      {"textures/a/notes.txt", test::ToBytes("no texture"), "fo4dds",
+       "Only .dds files can go into a texture archive: " + P("in/textures/a/notes.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(Path("in"));
+    test::WriteFileBytes(Path("in/textures/good.dds"), test::MakeTexture({}, 4));
+    test::WriteFileBytes(Path("in") / c.file, c.contents);
+    const RunResult result = Run({"pack", P("in"), P("a.ba2"), "--format", c.format});
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_EQ(result.Err, "vesk-archive: error: " + c.error + "\n");
+    EXPECT_FALSE(fs::exists(Path("a.ba2")));
+    EXPECT_FALSE(fs::exists(Path("a.ba2.tmp")));
+  }
+}
+
+// Root reads every file, so the program then runs as an unprivileged user.
+TEST_F(CliTest, PackNamesAFileThatCannotBeRead) {
+  test::WriteFileBytes(Path("in/meshes/a.nif"), test::MakeBytes(10, 1));
+  test::WriteFileBytes(Path("in/meshes/locked.nif"), test::MakeBytes(10, 2));
+  test::WriteFileBytes(Path("in/textures/locked.dds"), test::MakeTexture({}, 4));
+  fs::create_directories(Path("out"));
+  fs::permissions(Path("out"), fs::perms::all);
+  fs::permissions(Path("in/meshes/locked.nif"), fs::perms::none);
+  fs::permissions(Path("in/textures/locked.dds"), fs::perms::none);
+  const std::string user =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const RunResult meshes =
+      Run({"pack", P("in/meshes"), P("out/a.bsa"), "--format", "morrowind"}, user);
+  EXPECT_EQ(meshes.Code, 1);
+  EXPECT_EQ(meshes.Err, "vesk-archive: error: locked.nif: Cannot open file \"" +
+                            P("in/meshes/locked.nif") + "\". Permission denied\n");
+  const RunResult textures =
+      Run({"pack", P("in/textures"), P("out/t.ba2"), "--format", "fo4dds"}, user);
+  EXPECT_EQ(textures.Code, 1);
+  EXPECT_EQ(textures.Err, "vesk-archive: error: Cannot open file \"" + P("in/textures/locked.dds") +
+                              "\". Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(Path("out")));
 }
 
 }  // namespace

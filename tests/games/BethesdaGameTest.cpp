@@ -66,10 +66,10 @@ TEST_F(BethesdaGameTest, FindsTheInstallationThroughTheRegistry) {
        "",
        "Registry value \"Installed Path\" of key \\SOFTWARE\\WOW6432Node\\Bethesda "
        "Softworks\\Skyrim\\ is not text but REG_DWORD"},
-      {"path with a character not allowed",
-       {{kRedirectedPublisherKey, {path + "\"C:\\\\Games\\\\Bad\\0Name\""}}},
-       "",
-       "not allowed (\\x00)"},
+      {"value holding its terminating NUL",
+       {{kRedirectedPublisherKey, {path + "\"C:\\\\Games\\\\Wow\\0\""}}},
+       "Games/Wow",
+       ""},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -94,6 +94,24 @@ TEST_F(BethesdaGameTest, FindsTheInstallationThroughTheRegistry) {
       EXPECT_NE(game.DetectionError.find(c.ErrorPart), std::string::npos)
           << c.Name << ": " << game.DetectionError;
   }
+}
+
+// Wine, like Windows, ignores the letter case of the registry's path and of the game's own names;
+// the disk of a prefix keeps whatever case the installer or the game used.
+TEST_F(BethesdaGameTest, FindsTheInstallationWhateverTheLetterCase) {
+  test::WriteFileBytes(Prefix().DriveC() / "Games" / "Skyrim" / "data" / "skyrim.esm",
+                       test::ToBytes("TES4"));
+  std::filesystem::create_directories(std::filesystem::path(Documents()) / "my games" / "skyrim");
+  std::filesystem::create_directories(std::filesystem::path(LocalAppData()) / "SKYRIM");
+  Prefix().AddKey(std::string(kRedirectedPublisherKey) + "Skyrim",
+                  {StringValue("Installed Path", "c:\\games\\skyrim\\")});
+  const TBethesdaGame game("TES5", "Skyrim", true, Environment());
+  EXPECT_EQ(game.RootFolderPath, DriveC("Games/Skyrim/"));
+  EXPECT_EQ(game.DataFolderPath, DriveC("Games/Skyrim/data"));
+  EXPECT_EQ(game.DataFilePath, DriveC("Games/Skyrim/data/skyrim.esm"));
+  EXPECT_TRUE(game.isValidPath);
+  EXPECT_EQ(game.ConfigPath, Documents() + "/my games/skyrim/Skyrim.ini");
+  EXPECT_EQ(game.AppDataPath, LocalAppData() + "/SKYRIM");
 }
 
 TEST_F(BethesdaGameTest, CreateFillsNamesAndUserFoldersAndInitializeDerivesOnce) {

@@ -28,31 +28,32 @@ struct TExpectedRow {
   std::string PluginName;
   TFileContainer TPayloads::*PluginFile;
   TFileContainer TPayloads::*ConfigFile;
+  std::uint32_t SteamAppId;
 };
 
 const std::vector<TExpectedRow> kRows = {
     {"TES5", "Skyrim", baFO3, false, "Skyrim", "Skyrim.esm", "Skyrim/Skyrim.ini", "Skyrim",
      "VeskOutput/Skyrim", "VeskOutput/Skyrim/VeskFile.bsa", "", "VeskFile.esm",
-     &TPayloads::VeskFileTES5, nullptr},
+     &TPayloads::VeskFileTES5, nullptr, 72850},
     {"SSE", "Skyrim Special Edition", baSSE, false, "Skyrim Special Edition", "Skyrim.esm",
      "Skyrim Special Edition/Skyrim.ini", "Skyrim Special Edition",
      "VeskOutput/Skyrim Special Edition", "VeskOutput/Skyrim Special Edition/VeskFile.bsa", "",
-     "VeskFile.esl", &TPayloads::VeskFileSSE, nullptr},
+     "VeskFile.esl", &TPayloads::VeskFileSSE, nullptr, 489830},
     {"SSEVR", "Skyrim VR", baSSE, false, "Skyrim VR", "Skyrim.esm", "Skyrim VR/Skyrim.ini",
      "Skyrim VR", "VeskOutput/Skyrim VR", "VeskOutput/Skyrim VR/VeskFile.bsa", "", "VeskFile.esm",
-     &TPayloads::VeskFileSSEVR, nullptr},
+     &TPayloads::VeskFileSSEVR, nullptr, 611670},
     {"FO4", "Fallout 4", baFO4, true, "Fallout4", "Fallout4.esm", "Fallout4/Fallout4.ini",
      "Fallout4", "VeskOutput/Fallout 4", "VeskOutput/Fallout 4/VeskFile - Main.ba2",
      "VeskOutput/Fallout 4/VeskFile - Textures.ba2", "VeskFile.esl", &TPayloads::VeskFileFO4,
-     &TPayloads::VeskCfgFO4},
+     &TPayloads::VeskCfgFO4, 377160},
     {"FO4VR", "Fallout 4 VR", baFO4, true, "Fallout4VR", "Fallout4.esm", "Fallout4VR/Fallout4.ini",
      "Fallout4VR", "VeskOutput/Fallout 4 VR", "VeskOutput/Fallout 4 VR/VeskFile - Main.ba2",
      "VeskOutput/Fallout 4 VR/VeskFile - Textures.ba2", "VeskFile.esm", &TPayloads::VeskFileFO4VR,
-     &TPayloads::VeskCfgFO4VR},
+     &TPayloads::VeskCfgFO4VR, 611660},
     {"FO76", "Fallout 76", baFO4, true, "Fallout 76", "SeventySix.esm", "Fallout 76/Fallout76.ini",
      "Fallout76", "VeskOutput/Fallout 76", "VeskOutput/Fallout 76/VeskFile - Main.ba2",
      "VeskOutput/Fallout 76/VeskFile - Textures.ba2", "VeskFile.esm", &TPayloads::VeskFileFO76,
-     &TPayloads::VeskCfgFO76},
+     &TPayloads::VeskCfgFO76, 1151340},
 };
 
 // Every game installed in its own folder; Fallout 76 registered only through its uninstall entry
@@ -93,6 +94,7 @@ TEST_F(GameTableTest, RowsDeriveTheirInstallationsAndOutputs) {
     EXPECT_EQ(game.PluginName, row.PluginName);
     EXPECT_EQ(game.PluginFile, &(fPayloads.*row.PluginFile));
     EXPECT_EQ(game.ConfigFile, row.ConfigFile ? &(fPayloads.*row.ConfigFile) : nullptr);
+    EXPECT_EQ(game.SteamAppId, row.SteamAppId);
     EXPECT_EQ(game.SelectButton, row.ShortName + "PathSelectButton");
     EXPECT_EQ(game.SelectBox, "Setting" + row.ShortName + "Path");
     // The light flag belongs exactly to the stubs deployed as .esl.
@@ -117,6 +119,7 @@ TEST_F(GameTableTest, PlaceholderRowIsCreatedButNotInitialized) {
   EXPECT_FALSE(placeholder.isValidPath);
   EXPECT_EQ(placeholder.PluginName + placeholder.SelectButton + placeholder.SelectBox, "");
   EXPECT_EQ(placeholder.PluginFile, nullptr);
+  EXPECT_EQ(placeholder.SteamAppId, 0u);
   EXPECT_EQ(placeholder.ConfigFile, nullptr);
   EXPECT_EQ(placeholder.BSAMainPath, "VeskOutput/Gridiron!/VeskFile.bsa");
 }

@@ -65,6 +65,12 @@ TEST_F(VeskGameTest, ReInitRederivesFromANewRootWithoutSuffixesOrRegistry) {
   EXPECT_EQ(game.DataFilePath, platform::FromFsPath(Path("root/Data/Skyrim.esm")));
   EXPECT_EQ(game.DataFileName, "Skyrim.esm");
   EXPECT_EQ(game.RegKeyName, "Skyrim\\");
+
+  test::WriteFileBytes(Path("lower/data/skyrim.esm"), test::ToBytes("TES4"));
+  game.DataFolderPath = platform::FromFsPath(Path("lower"));
+  game.ReInit();
+  EXPECT_TRUE(game.isValidPath);
+  EXPECT_EQ(game.DataFilePath, platform::FromFsPath(Path("lower/data/skyrim.esm")));
 }
 
 TEST_F(VeskGameTest, ReInitWithARootNotAllowedAsAPathLeavesTheGameInvalid) {

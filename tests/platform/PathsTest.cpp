@@ -77,6 +77,32 @@ TEST_F(FileExistsTest, OnlyRegularFilesCountWithLinksFollowed) {
   EXPECT_FALSE(FileExists(""));
 }
 
+#ifndef _WIN32
+class MatchPathCaseTest : public test::TempDirTest {};
+
+// Names from Windows reach a case-sensitive disk: each component is matched on its own, the exact
+// spelling first.
+TEST_F(MatchPathCaseTest, SpellsEachComponentAsTheDiskDoes) {
+  test::WriteFileBytes(Path("Games/Fallout 4/Data/Fallout4.esm"), test::ToBytes("TES4"));
+  fs::create_directories(Path("Games/Mixed"));
+  fs::create_directories(Path("Games/mixed"));
+  fs::create_directories(Path("Games/data"));
+  const std::string dir = FromFsPath(Dir());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/Games/Fallout 4/Data/Fallout4.esm", "/Games/Fallout 4/Data/Fallout4.esm"},
+      {"/games/FALLOUT 4/data/fallout4.ESM", "/Games/Fallout 4/Data/Fallout4.esm"},
+      {"/games/fallout 4/", "/Games/Fallout 4/"},
+      {"/games/mixed", "/Games/mixed"},
+      {"/games/MIXED", "/Games/Mixed"},
+      {"/Games/Data", "/Games/data"},
+      {"/games/Missing/data", "/Games/Missing/data"},
+  };
+  for (const auto& [given, spelt] : cases) EXPECT_EQ(MatchPathCase(dir + given), dir + spelt);
+  EXPECT_EQ(MatchPathCase("games/mixed"), "games/mixed");
+  EXPECT_EQ(MatchPathCase("/"), "/");
+}
+#endif
+
 TEST(PathsTest, FileSystemPathsAreUtf8) {
   const std::string name = "Caf\xC3\xA9/\xE2\x82\xAC";
   EXPECT_EQ(FromFsPath(ToFsPath(name)), name);

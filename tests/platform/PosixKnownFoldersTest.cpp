@@ -1,4 +1,5 @@
 #include "platform/posix/PosixKnownFolders.h"
+#include "tests/platform/WinePrefixFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace vesk::platform {
@@ -36,6 +37,31 @@ TEST_F(PosixKnownFoldersTest, PrefixUserIsUserVariableOrTheOnlyOneBesidesPublic)
   const TPosixKnownFolders onlyOne(Environment());
   EXPECT_EQ(onlyOne.Documents(), WineUser("steamuser", "Documents"));
   EXPECT_EQ(onlyOne.LocalAppData(), WineUser("steamuser", "AppData/Local"));
+}
+
+// Proton's user is steamuser whatever the Linux user is called; user.reg says so, and its Windows
+// paths reach the disk through dosdevices and without regard to case.
+TEST_F(PosixKnownFoldersTest, UserRegShellFoldersWinOverTheGuess) {
+  MakeWineUsers({"Public", "alice", "steamuser"});
+  test::TWinePrefix prefix(Path("prefix"));
+  prefix.AddUserKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                    {test::StringValue("Personal", "C:\\users\\steamuser\\Documents"),
+                     test::StringValue("Local AppData", "C:\\Users\\STEAMUSER\\AppData\\Local"),
+                     test::StringValue("AppData", "C:\\users\\steamuser\\AppData\\Roaming")});
+  const std::string driveC = prefix.DriveC().string();
+  const TPosixKnownFolders folders(Environment());
+  EXPECT_EQ(folders.Documents(), driveC + "/users/steamuser/Documents");
+  EXPECT_EQ(folders.LocalAppData(), driveC + "/users/steamuser/AppData/Local");
+
+  test::TWinePrefix onlyDocuments(Path("prefix2"));
+  fs::create_directories(Path("prefix2/drive_c/users/alice"));
+  onlyDocuments.AddUserKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                           {test::StringValue("Personal", "D:\\Docs")});
+  TPosixEnvironment environment = Environment();
+  environment.WinePrefix = Path("prefix2").string();
+  const TPosixKnownFolders fallback(environment);
+  EXPECT_EQ(fallback.Documents(), Path("prefix2/dosdevices/d:").string() + "/Docs");
+  EXPECT_EQ(fallback.LocalAppData(), Path("prefix2/drive_c/users/alice/AppData/Local").string());
 }
 
 TEST_F(PosixKnownFoldersTest, WithoutAPrefixUserTheXdgFoldersServe) {

@@ -57,7 +57,7 @@ TEST_F(WineRegistryTest, DecodesWineEscapes) {
       {R"("V"="C:\\Games\\My \"Best\" Game")", R"(C:\Games\My "Best" Game)"},
       {R"("V"="Caf\x00e9 \x20ac")", "Caf\xC3\xA9 \xE2\x82\xAC"},
       {R"("V"="\xd83d\xde00!")", "\xF0\x9F\x98\x80!"},
-      {R"("V"="tab\there\0end")", std::string("tab\there\0end", 12)},
+      {R"("V"="tab\there")", "tab\there"},
       {R"("V"=str(2):"%ProgramFiles%\\Game")", R"(%ProgramFiles%\Game)"},
       {"\"V\"=hex(2):43,00,3a,00,5c,00,\\\n  47,00,00,00", "C:\\G"},
   };
@@ -67,6 +67,25 @@ TEST_F(WineRegistryTest, DecodesWineEscapes) {
     const TRegistryValue value = Read(key, "v");
     EXPECT_EQ(value.Status, TRegistryStatus::rsText) << cases[i].line;
     EXPECT_EQ(value.Text, cases[i].text) << cases[i].line;
+  }
+}
+
+// Installers often store the terminating NUL inside the data, or count it twice; Windows reads up
+// to the first one.
+TEST_F(WineRegistryTest, TextEndsAtTheFirstNul) {
+  const std::vector<std::string> lines = {
+      R"("V"="C:\\Games\\Skyrim\0")",
+      R"("V"=str(2):"C:\\Games\\Skyrim\0\0")",
+      R"("V"="C:\\Games\\Skyrim\0C:\\Old")",
+      "\"V\"=hex(1):43,00,3a,00,5c,00,47,00,61,00,6d,00,65,00,73,00,5c,00,53,00,6b,00,79,00,\\\n"
+      "  72,00,69,00,6d,00,00,00,00,00",
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string key = "Software\\Nul\\" + std::to_string(i);
+    Prefix().AddKey(key, {lines[i]});
+    const TRegistryValue value = Read(key, "V");
+    EXPECT_EQ(value.Status, TRegistryStatus::rsText) << lines[i];
+    EXPECT_EQ(value.Text, "C:\\Games\\Skyrim") << lines[i];
   }
 }
 
@@ -102,6 +121,7 @@ TEST_F(WineRegistryTest, NoPrefixOrNoSystemRegMeansNoKeys) {
 
 TEST_F(WineRegistryTest, MapsWindowsPathsToThePrefixDrives) {
   const TWinePrefix& prefix = Prefix();
+  std::filesystem::create_directories(prefix.Root() / "drive_c" / "Games" / "Fallout 4");
   std::filesystem::create_directory_symlink("/", prefix.Root() / "dosdevices" / "z:");
   const TWineRegistry registry(prefix.Root());
   const std::string driveC = prefix.DriveC().string();
@@ -109,6 +129,8 @@ TEST_F(WineRegistryTest, MapsWindowsPathsToThePrefixDrives) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"C:\\Games\\Skyrim", driveC + "/Games/Skyrim"},
       {"c:\\Games\\Skyrim\\", driveC + "/Games/Skyrim/"},
+      {"c:\\games\\fallout 4\\", driveC + "/Games/Fallout 4/"},
+      {"C:\\GAMES\\Fallout 4\\data", driveC + "/Games/Fallout 4/data"},
       {"C:", driveC},
       {"Z:\\home\\player\\Games", "/home/player/Games"},
       {"D:\\Steam", unlinkedD + "/Steam"},

@@ -1,0 +1,31 @@
+#pragma once
+// Errors that concern one file name it: "<file>: <what went wrong>", whatever layer failed.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vesk::cli {
+
+class EFileFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The message with the file in front, unless the message names the file already (the engine's
+// "...: <name>" and the file layer's "... \"<path>\" ..." forms).
+std::string NameTheFile(std::string_view file, std::string_view message);
+
+// Runs `action`; a failure leaves as an EFileFailure whose message names `file`.
+template <class Action>
+decltype(auto) AboutFile(std::string_view file, Action&& action) {
+  try {
+    return std::forward<Action>(action)();
+  } catch (const EFileFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EFileFailure(NameTheFile(file, e.what()));
+  }
+}
+
+}  // namespace vesk::cli
