@@ -305,14 +305,16 @@ void TFormatTES4::Decompress(std::span<const std::uint8_t> packed, std::span<std
     DecompressLZ4(packed, room, size);
     return;
   }
+  std::size_t produced = 0;
   try {
-    DecompressZLib(packed, room.first(size));
+    produced = DecompressZLib(packed, room.first(size));
   } catch (const EZLibBufferError& e) {
-    // These versions keep what could be inflated when the stream wants more room; the rest of
-    // the announced length is zeros.
-    std::fill(room.begin() + static_cast<std::ptrdiff_t>(std::min(e.Produced, size)),
-              room.begin() + static_cast<std::ptrdiff_t>(size), std::uint8_t{0});
+    // These versions keep what could be inflated when the stream wants more room.
+    produced = std::min(e.Produced, size);
   }
+  // What the stream leaves of the announced length is zeros.
+  std::fill(room.begin() + static_cast<std::ptrdiff_t>(produced),
+            room.begin() + static_cast<std::ptrdiff_t>(size), std::uint8_t{0});
 }
 
 std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFileRecord aFileRecord,
