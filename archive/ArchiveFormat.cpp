@@ -29,6 +29,9 @@ const TArchiveFormat* FormatOfType(TBSArchiveType aType) {
 }
 
 const TArchiveFormat* FormatForVersion(std::uint32_t aVersion) {
+  // The 2024 update of Fallout 4 ships its BA2 archives as versions 7 and 8, laid out as
+  // version 1; they are read as such (and written as version 1, which every release reads).
+  if (aVersion == 7 || aVersion == 8) return FormatOfType(baFO4);
   // baFO4dds shares baFO4's version: its Load tells the two apart by the type tag.
   for (TBSArchiveType type : {baTES4, baFO3, baSSE, baFO4}) {
     const TArchiveFormat* format = FormatOfType(type);
@@ -56,14 +59,15 @@ void TArchiveFormat::Load(TArchiveState&) const {
   throw EBSArchiveError("Unknown archive format");
 }
 
-std::vector<std::uint8_t> TArchiveFormat::Extract(TArchiveState&, TFileRecord,
-                                                  TArchiveLock&) const {
+std::span<const std::uint8_t> TArchiveFormat::Extract(const TArchiveState&, TFileRecord,
+                                                      TExtractTarget&) const {
   throw EBSArchiveError("Extraction is not supported for this archive");
 }
 
-std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                                            TArchiveLock& lock) const {
-  return Extract(a, aFileRecord, lock).size();
+std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
+  std::vector<std::uint8_t> data;
+  TVectorTarget target(data);
+  return Extract(a, aFileRecord, target).size();
 }
 
 void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {

@@ -14,6 +14,7 @@
 #include "archive/ArchiveState.h"
 #include "archive/DDS.h"
 #include "archive/Digest.h"
+#include "archive/ExtractTarget.h"
 
 namespace vesk {
 
@@ -73,18 +74,21 @@ class TArchiveFormat {
   // Reading: the magic and version are already read and checked.
   virtual void Load(TArchiveState& a) const;
   virtual TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const = 0;
-  virtual std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                            TArchiveLock& lock) const;
-  // The length Extract would return; kinds that know it without decompressing say so cheaply.
-  virtual std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                                      TArchiveLock& lock) const;
+  // Puts the file's bytes in `target` and returns them. Stored bytes are read at their position
+  // without touching the stream's own, so any number of threads may extract at once.
+  virtual std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                                TExtractTarget& target) const;
+  // The length Extract would return, without decompressing. Runs under the archive's lock: it
+  // may read through the stream's buffer.
+  virtual std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const;
   virtual void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                        bool parallel) const;
 };
 
 // The layout code of a kind; null for baNone and values outside the enumeration.
 const TArchiveFormat* FormatOfType(TBSArchiveType aType);
-// The kind a BSA or BA2 version number stands for; null for an unknown version.
+// The kind a BSA or BA2 version number stands for, BA2 versions 7 and 8 included; null for an
+// unknown version.
 const TArchiveFormat* FormatForVersion(std::uint32_t aVersion);
 
 // The record of the kind's own type inside a handed-in record; any other is refused.

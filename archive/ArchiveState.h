@@ -67,6 +67,7 @@ struct TArchiveState {
   bool IsWriting() const { return fStates == stWriting; }
   bool IsReading() const { return fStates == stReading; }
   TBaseCachedFileStream& Stream() { return *fStream; }
+  const TBaseCachedFileStream& Stream() const { return *fStream; }
 
   // Copies the placement of an earlier identical content into `record`; false when there is
   // none or sharing is off (no digest).

@@ -1,5 +1,6 @@
 #include "archive/BA2Common.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -155,18 +156,18 @@ const TBSFileFO4& TFormatBA2::OwnRecord(const TArchiveState& a, TFileRecord aFil
   return record;
 }
 
-void TFormatBA2::ReadStored(TArchiveState& a, std::int64_t offset, std::uint32_t packedSize,
-                            std::span<std::uint8_t> destination, TArchiveLock& lock) {
-  auto& s = a.Stream();
-  s.Seek(offset);
+void TFormatBA2::ReadStored(const TArchiveState& a, std::int64_t offset, std::uint32_t packedSize,
+                            std::span<std::uint8_t> destination, TExtractTarget& target) {
+  const auto& s = a.Stream();
   if (packedSize == 0) {
-    s.ReadBuffer(destination.data(), destination.size());
+    s.ReadBufferAt(offset, destination);
     return;
   }
-  std::vector<std::uint8_t> packed(packedSize);
-  s.ReadBuffer(packed.data(), packed.size());
-  TUnlockedScope unlocked(lock);
-  DecompressZLib(packed, destination);
+  const auto packed = target.Stored(packedSize);
+  s.ReadBufferAt(offset, packed);
+  const std::size_t produced = DecompressZLib(packed, destination);
+  std::fill(destination.begin() + static_cast<std::ptrdiff_t>(produced), destination.end(),
+            std::uint8_t{0});
 }
 
 std::uint64_t TFormatBA2::CheckStored(const TBaseCachedFileStream& s, std::int64_t offset,

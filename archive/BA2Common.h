@@ -49,10 +49,10 @@ class TFormatBA2 : public TArchiveFormat {
   static TBSFileFO4& TakeSlot(TArchiveState& a, std::string_view aFileName, const TBA2NameKey& key);
   // The record a caller hands back, checked to be one of this archive's.
   static const TBSFileFO4& OwnRecord(const TArchiveState& a, TFileRecord aFileRecord);
-  // Reads a stored block into `destination`: raw when packedSize is 0, else inflated outside
-  // the lock.
-  static void ReadStored(TArchiveState& a, std::int64_t offset, std::uint32_t packedSize,
-                         std::span<std::uint8_t> destination, TArchiveLock& lock);
+  // Reads a stored block into `destination`: raw when packedSize is 0, else read into the
+  // target's stored room and inflated; what the stream leaves of `destination` is zeroed.
+  static void ReadStored(const TArchiveState& a, std::int64_t offset, std::uint32_t packedSize,
+                         std::span<std::uint8_t> destination, TExtractTarget& target);
   // Refuses a stored block of the named file that lies outside the archive or claims more than
   // it can inflate to; returns its length on disk.
   static std::uint64_t CheckStored(const TBaseCachedFileStream& s, std::int64_t offset,

@@ -195,31 +195,49 @@ void TBSArchive::LoadFromFile(const std::string& aFileName) {
 
 std::vector<std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord) {
   RequireReading();
+  std::vector<std::uint8_t> data;
+  if (std::holds_alternative<std::monostate>(aFileRecord)) return data;
+  TVectorTarget target(data);
+  fFormat->Extract(*this, aFileRecord, target);
+  return data;
+}
+
+std::span<const std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord,
+                                                          TExtractBuffer& aBuffer) {
+  RequireReading();
   if (std::holds_alternative<std::monostate>(aFileRecord)) return {};
-  TArchiveLock lock(Sync.get());
-  return fFormat->Extract(*this, aFileRecord, lock);
+  return fFormat->Extract(*this, aFileRecord, aBuffer);
 }
 
 std::vector<std::uint8_t> TBSArchive::ExtractFileData(std::string_view aFileName) {
+  return ExtractFileData(FoundRecord(aFileName));
+}
+
+TFileRecord TBSArchive::FoundRecord(std::string_view aFileName) const {
   RequireReading();
   const TFileRecord record = FindRecord(aFileName);
   if (std::holds_alternative<std::monostate>(record))
     throw EBSArchiveError("File not found in archive");
-  return ExtractFileData(record);
+  return record;
 }
 
 void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& aStream) {
-  const auto data = ExtractFileData(aFileName);
+  thread_local TExtractBuffer buffer;
+  const auto data = ExtractFileData(FoundRecord(aFileName), buffer);
   aStream.write(reinterpret_cast<const char*>(data.data()),
                 static_cast<std::streamsize>(data.size()));
+  buffer.Trim();
+  if (!aStream) throw EBSArchiveError("Stream write error");
 }
 
 void TBSArchive::ExtractFile(std::string_view aFileName, const std::string& aSaveAs) {
   RequireReading();
   platform::TFileHandle out(platform::ToFsPath(aSaveAs), platform::TFileMode::fmCreate);
-  const auto data = ExtractFileData(aFileName);
-  if (!out.Write(data.data(), data.size()) || !out.Close())
-    throw EBSArchiveError("Stream write error");
+  thread_local TExtractBuffer buffer;
+  const auto data = ExtractFileData(FoundRecord(aFileName), buffer);
+  const bool written = out.Write(data.data(), data.size()) && out.Close();
+  buffer.Trim();
+  if (!written) throw EBSArchiveError("Stream write error");
 }
 
 void TBSArchive::IterateFiles(const TBSFileIterationProc& aProc) {
@@ -231,7 +249,7 @@ std::uint64_t TBSArchive::ExtractedFileSize(TFileRecord aFileRecord) {
   RequireReading();
   if (std::holds_alternative<std::monostate>(aFileRecord)) return 0;
   TArchiveLock lock(Sync.get());
-  return fFormat->ExtractedSize(*this, aFileRecord, lock);
+  return fFormat->ExtractedSize(*this, aFileRecord);
 }
 
 bool TBSArchive::FileExists(std::string_view aFileName) {

@@ -14,6 +14,7 @@
 
 #include "archive/ArchiveError.h"
 #include "archive/ArchiveState.h"
+#include "archive/ExtractTarget.h"
 #include "archive/ReadWriteSync.h"
 #include "archive/RelativeName.h"
 
@@ -54,6 +55,9 @@ class TBSArchive : private TArchiveState {
   // Reading.
   void LoadFromFile(const std::string& aFileName);
   std::vector<std::uint8_t> ExtractFileData(TFileRecord aFileRecord);
+  // The same into buffers the calling thread reuses from file to file; the bytes stay valid
+  // until the buffer is used again. Any number of threads may extract at once, Sync or not.
+  std::span<const std::uint8_t> ExtractFileData(TFileRecord aFileRecord, TExtractBuffer& aBuffer);
   std::vector<std::uint8_t> ExtractFileData(std::string_view aFileName);
   void ExtractFileToStream(std::string_view aFileName, std::ostream& aStream);
   void ExtractFile(std::string_view aFileName, const std::string& aSaveAs);
@@ -100,6 +104,8 @@ class TBSArchive : private TArchiveState {
   // registry only under aSync; committing stores the file under aSync.
   void PrepareFile(TPreparedFile& aFile, IReadWriteSync* aSync) const;
   void CommitFile(TPreparedFile& aFile, IReadWriteSync* aSync);
+  // The record of a name in a loaded archive, or "File not found in archive".
+  TFileRecord FoundRecord(std::string_view aFileName) const;
 };
 
 }  // namespace vesk

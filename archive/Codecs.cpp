@@ -63,6 +63,7 @@ std::size_t InflateWithZLib(std::span<const std::uint8_t> packed,
   const std::size_t produced = stream.total_out;
   inflateEnd(&stream);
   if (rc == Z_STREAM_END) return produced;
+  if (rc == Z_BUF_ERROR) throw EZLibBufferError(produced);
   throw EBSArchiveError(ZLibMessage(rc < 0 ? rc : Z_DATA_ERROR));
 }
 
@@ -117,6 +118,9 @@ std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos,
 }
 
 }  // namespace
+
+EZLibBufferError::EZLibBufferError(std::size_t produced)
+    : EBSArchiveError(ZLibMessage(Z_BUF_ERROR)), Produced(produced) {}
 
 std::size_t TPreallocatedMemoryStream::Read(void* buffer, std::size_t count) {
   const std::size_t take = std::min(count, fSize - fPosition);
@@ -174,7 +178,8 @@ void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>
 
 std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
                            std::span<std::uint8_t> destination) {
-  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+  // One decompressor per thread: it holds tables of several KiB.
+  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
       libdeflate_alloc_decompressor());
   if (!decompressor) throw EBSArchiveError(ZLibMessage(Z_MEM_ERROR));
   std::size_t produced = 0;
@@ -213,6 +218,11 @@ void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>&
 }
 
 void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t> destination) {
+  DecompressLZ4(packed, destination, destination.size());
+}
+
+void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
+                   std::size_t size) {
   constexpr std::uint32_t kFrameMagic = 0x184D2204;
   constexpr std::uint32_t kLegacyMagic = 0x184C2102;
   std::size_t pos = 0;
@@ -220,7 +230,7 @@ void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t>
   while (packed.size() - pos >= 4) {
     std::uint32_t magic;
     std::memcpy(&magic, packed.data() + pos, 4);
-    const auto rest = destination.subspan(total);
+    const auto rest = room.subspan(total);
     if (magic == kLegacyMagic) {
       pos += 4;
       total += DecodeLegacyLZ4(packed, pos, rest);
@@ -230,7 +240,7 @@ void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t>
       break;
     }
   }
-  if (total != destination.size()) ThrowLZ4Mismatch();
+  if (total != size) ThrowLZ4Mismatch();
 }
 
 }  // namespace vesk

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "archive/ArchiveError.h"
+
 namespace vesk {
 
 constexpr int kZLibDefaultLevel = 6;
@@ -29,8 +31,17 @@ class TPreallocatedMemoryStream {
 // Appends the zlib stream (header 78 9C at the default level) of the whole input to `output`.
 void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
                   int level = kZLibDefaultLevel);
+// zlib's "Buffer error": the stream wants more room than it was given, or ends early. Carries
+// how many bytes were inflated before that.
+class EZLibBufferError : public EBSArchiveError {
+ public:
+  explicit EZLibBufferError(std::size_t produced);
+  const std::size_t Produced;
+};
+
 // Inflates into `destination`; the stream must end inside it. Fails with zlib's text for the
-// result ("Data error", "Buffer error", ...). Returns the number of bytes inflated.
+// result ("Data error", "Buffer error" as EZLibBufferError, ...). Returns the number of bytes
+// inflated.
 std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
                            std::span<std::uint8_t> destination);
 
@@ -40,6 +51,13 @@ void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>&
 // Decodes concatenated frames (standard, legacy, skippable); fails with
 // "lz4 decompression size mismatch" unless exactly `destination.size()` bytes come out.
 void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t> destination);
+// The largest block of a standard frame. Room this much past the expected size lets every block
+// be decoded straight into place instead of through the decoder's own block buffer.
+constexpr std::size_t kLZ4MaxBlockSize = 4u << 20;
+// The same into `room`, of which the result must fill exactly the first `size` bytes; bytes past
+// them may be overwritten.
+void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
+                   std::size_t size);
 
 // zlib's text for one of its result codes.
 const char* ZLibMessage(int code);

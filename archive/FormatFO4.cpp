@@ -82,17 +82,16 @@ void TFormatFO4::ReadRecords(TArchiveState& a, std::uint32_t count) const {
   }
 }
 
-std::vector<std::uint8_t> TFormatFO4::Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                              TArchiveLock& lock) const {
+std::span<const std::uint8_t> TFormatFO4::Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                                  TExtractTarget& target) const {
   const TBSFileFO4& record = OwnRecord(a, aFileRecord);
   CheckStored(a.Stream(), record.Offset, record.PackedSize, record.Size, record.Name);
-  std::vector<std::uint8_t> data(record.Size);
-  ReadStored(a, record.Offset, record.PackedSize, data, lock);
+  const auto data = target.Output(record.Size).first(record.Size);
+  ReadStored(a, record.Offset, record.PackedSize, data, target);
   return data;
 }
 
-std::uint64_t TFormatFO4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                                        TArchiveLock&) const {
+std::uint64_t TFormatFO4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   return OwnRecord(a, aFileRecord).Size;
 }
 

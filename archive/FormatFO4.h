@@ -13,10 +13,9 @@ class TFormatFO4 final : public TFormatBA2 {
               std::vector<std::string>& aFilesList) const override;
   void Compress(const TArchiveState& a, TPreparedFile& prepared) const override;
   void Commit(TArchiveState& a, TPreparedFile& prepared) const override;
-  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                    TArchiveLock& lock) const override;
-  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                              TArchiveLock& lock) const override;
+  std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                        TExtractTarget& target) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
 
  protected:
   void CheckFilled(const TArchiveState& a) const override;

@@ -1,5 +1,6 @@
 #include "archive/FormatFO4DDS.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "archive/Codecs.h"
@@ -44,6 +45,13 @@ void StoreChunk(TArchiveState& a, TAddPiece& chunk, TBSTexChunkRec& record) {
     s.WriteBytes(chunk.Data);
   }
   a.RegisterSharedData(record.Size, chunk.DigestPtr(), record);
+}
+
+// The rebuilt header and every chunk.
+std::uint64_t ExtractedTextureSize(const TBSFileFO4& record) {
+  std::uint64_t size = kDDSHeaderSize;
+  for (const TBSTexChunkRec& chunk : record.TexChunks) size += chunk.Size;
+  return size;
 }
 
 std::int64_t FilledTableSize(const TArchiveState& a) {
@@ -204,30 +212,45 @@ void TFormatFO4DDS::ReadRecords(TArchiveState& a, std::uint32_t count) const {
   }
 }
 
-std::uint64_t TFormatFO4DDS::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                                           TArchiveLock&) const {
+std::uint64_t TFormatFO4DDS::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   std::uint64_t size = kDDSHeaderSize;
   for (const TBSTexChunkRec& chunk : OwnRecord(a, aFileRecord).TexChunks) size += chunk.Size;
   return size;
 }
 
-std::vector<std::uint8_t> TFormatFO4DDS::Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                                 TArchiveLock& lock) const {
-  const TBSFileFO4& record = OwnRecord(a, aFileRecord);
+void TFormatFO4DDS::CheckChunksStored(const TArchiveState& a, const TBSFileFO4& record) const {
+  const auto& chunks = record.TexChunks;
   std::uint64_t stored = 0;
-  for (const TBSTexChunkRec& chunk : record.TexChunks)
-    stored += CheckStored(a.Stream(), chunk.Offset, chunk.PackedSize, chunk.Size, record.Name);
-  // The chunks of one texture never overlap, so together they fit the archive as well.
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const TBSTexChunkRec& chunk = chunks[i];
+    const std::uint64_t length =
+        CheckStored(a.Stream(), chunk.Offset, chunk.PackedSize, chunk.Size, record.Name);
+    // Equal chunks share one stored copy: count each copy once.
+    const auto first = chunks.begin() + static_cast<std::ptrdiff_t>(i);
+    if (std::none_of(chunks.begin(), first,
+                     [&](const TBSTexChunkRec& c) { return c.Offset == chunk.Offset; }))
+      stored += length;
+  }
+  // Distinct chunks of one texture never overlap, so together they fit the archive as well.
   if (stored > static_cast<std::uint64_t>(a.Stream().Size()))
     ThrowDamaged("chunks of " + record.Name + " hold more than the archive");
+  // No texture added to an archive is larger (its DDS file was at most that long).
+  if (ExtractedTextureSize(record) > UINT32_MAX)
+    ThrowDamaged("chunks of " + record.Name + " are larger than any texture");
+}
 
-  std::vector<std::uint8_t> data(ExtractedSize(a, aFileRecord, lock));
+std::span<const std::uint8_t> TFormatFO4DDS::Extract(const TArchiveState& a,
+                                                     TFileRecord aFileRecord,
+                                                     TExtractTarget& target) const {
+  const TBSFileFO4& record = OwnRecord(a, aFileRecord);
+  CheckChunksStored(a, record);
+  const std::size_t size = ExtractedTextureSize(record);
+  const auto data = target.Output(size).first(size);
   const auto header = RebuildDDSHeader(record);
   std::copy(header.begin(), header.end(), data.begin());
   std::size_t position = kDDSHeaderSize;
   for (const TBSTexChunkRec& chunk : record.TexChunks) {
-    ReadStored(a, chunk.Offset, chunk.PackedSize, std::span(data).subspan(position, chunk.Size),
-               lock);
+    ReadStored(a, chunk.Offset, chunk.PackedSize, data.subspan(position, chunk.Size), target);
     position += chunk.Size;
   }
   return data;

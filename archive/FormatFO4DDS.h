@@ -15,10 +15,9 @@ class TFormatFO4DDS final : public TFormatBA2 {
   void Plan(const TArchiveState& a, TPreparedFile& prepared) const override;
   void Compress(const TArchiveState& a, TPreparedFile& prepared) const override;
   void Commit(TArchiveState& a, TPreparedFile& prepared) const override;
-  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                    TArchiveLock& lock) const override;
-  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                              TArchiveLock& lock) const override;
+  std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                        TExtractTarget& target) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
 
  protected:
   void CheckFilled(const TArchiveState& a) const override;
@@ -27,6 +26,8 @@ class TFormatFO4DDS final : public TFormatBA2 {
 
  private:
   static void ReserveChunks(TArchiveState& a, std::size_t count, std::string_view aFileName);
+  // Refuses a texture whose chunks lie outside the archive or could never have been added.
+  void CheckChunksStored(const TArchiveState& a, const TBSFileFO4& record) const;
 };
 
 const TFormatFO4DDS& FormatFO4DDS();

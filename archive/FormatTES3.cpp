@@ -162,20 +162,18 @@ std::optional<std::size_t> TFormatTES3::FindRecordTES3(const TArchiveState& a,
   return static_cast<std::size_t>(found - files.begin());
 }
 
-std::vector<std::uint8_t> TFormatTES3::Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                               TArchiveLock&) const {
+std::span<const std::uint8_t> TFormatTES3::Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                                   TExtractTarget& target) const {
   const TBSFileTES3& file = RecordOf<TBSFileTES3>(aFileRecord);
-  auto& s = a.Stream();
+  const auto& s = a.Stream();
   const std::uint64_t offset = static_cast<std::uint64_t>(a.fDataOffset) + file.Offset;
   CheckDataInFile(s, offset, file.Size, file.Name);
-  std::vector<std::uint8_t> data(file.Size);
-  s.Seek(static_cast<std::int64_t>(offset));
-  s.ReadBuffer(data.data(), data.size());
+  const auto data = target.Output(file.Size).first(file.Size);
+  s.ReadBufferAt(static_cast<std::int64_t>(offset), data);
   return data;
 }
 
-std::uint64_t TFormatTES3::ExtractedSize(TArchiveState&, TFileRecord aFileRecord,
-                                         TArchiveLock&) const {
+std::uint64_t TFormatTES3::ExtractedSize(TArchiveState&, TFileRecord aFileRecord) const {
   return RecordOf<TBSFileTES3>(aFileRecord).Size;
 }
 

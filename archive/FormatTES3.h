@@ -20,10 +20,9 @@ class TFormatTES3 final : public TArchiveFormat {
 
   void Load(TArchiveState& a) const override;
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
-  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                    TArchiveLock& lock) const override;
-  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                              TArchiveLock& lock) const override;
+  std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                        TExtractTarget& target) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;
 

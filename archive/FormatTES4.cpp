@@ -274,72 +274,95 @@ void TFormatTES4::Load(TArchiveState& a) const {
   a.fSortedTables = TablesAscend(a.fFoldersTES4);
 }
 
-TFormatTES4::TStoredBlock TFormatTES4::SeekToStoredData(TArchiveState& a,
-                                                        const TBSFileTES4& file) const {
-  auto& s = a.Stream();
+TFormatTES4::TStoredBlock TFormatTES4::LocateStoredData(const TArchiveState& a,
+                                                        const TBSFileTES4& file,
+                                                        const TReadAt& readAt) const {
+  const auto& s = a.Stream();
+  std::int64_t offset = file.Offset;
   std::uint64_t length = file.RawSize();
-  CheckDataInFile(s, static_cast<std::uint64_t>(file.Offset), length, file.Name);
-  s.Seek(file.Offset);
+  CheckDataInFile(s, static_cast<std::uint64_t>(offset), length, file.Name);
   // An empty block holds neither a name nor a size field, whatever the flags say.
   if (EmbedsNames(a) && length > 0) {
-    const std::uint64_t nameLength = s.ReadByte();
-    if (nameLength + 1 > length)
+    std::uint8_t nameLength = 0;
+    readAt(offset, {&nameLength, 1});
+    if (std::uint64_t{nameLength} + 1 > length)
       ThrowDamaged("embedded name of " + file.Name + " is longer than its data");
-    s.Seek(s.Position() + static_cast<std::int64_t>(nameLength));
+    offset += nameLength + 1;
     length -= nameLength + 1;
   }
-  return {length, IsCompressed(a.fHeaderTES4.Flags, file)};
+  return {offset, length, IsCompressed(a.fHeaderTES4.Flags, file)};
 }
 
-std::uint32_t TFormatTES4::ReadUnpackedSize(TArchiveState& a, const TBSFileTES4& file,
-                                            std::uint64_t blockLength) const {
-  if (blockLength < 4)
+std::uint32_t TFormatTES4::UnpackedSize(const TBSFileTES4& file,
+                                        std::span<const std::uint8_t> blockStart,
+                                        std::uint64_t blockLength) const {
+  if (blockLength < 4 || blockStart.size() < 4)
     ThrowDamaged("compressed data of " + file.Name + " is shorter than its size field");
-  const std::uint32_t size = a.Stream().ReadCardinal();
+  const std::uint32_t size = std::uint32_t{blockStart[0]} | std::uint32_t{blockStart[1]} << 8 |
+                             std::uint32_t{blockStart[2]} << 16 |
+                             std::uint32_t{blockStart[3]} << 24;
   CheckUnpackedSize(Version == 105 ? TCodec::cdLZ4 : TCodec::cdZLib, blockLength - 4, size,
                     file.Name);
   return size;
 }
 
-void TFormatTES4::Decompress(std::span<const std::uint8_t> packed,
-                             std::span<std::uint8_t> data) const {
+void TFormatTES4::Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
+                             std::size_t size) const {
   if (Version == 105) {
-    DecompressLZ4(packed, data);
+    DecompressLZ4(packed, room, size);
     return;
   }
+  std::size_t produced = 0;
   try {
-    DecompressZLib(packed, data);
-  } catch (const EBSArchiveError& e) {
+    produced = DecompressZLib(packed, room.first(size));
+  } catch (const EZLibBufferError& e) {
     // These versions keep what could be inflated when the stream wants more room.
-    if (std::string_view(e.what()) != "Buffer error") throw;
+    produced = std::min(e.Produced, size);
   }
+  // What the stream leaves of the announced length is zeros.
+  std::fill(room.begin() + static_cast<std::ptrdiff_t>(produced),
+            room.begin() + static_cast<std::ptrdiff_t>(size), std::uint8_t{0});
 }
 
-std::vector<std::uint8_t> TFormatTES4::Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                               TArchiveLock& lock) const {
+std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                                   TExtractTarget& target) const {
   const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
-  auto& s = a.Stream();
-  const TStoredBlock block = SeekToStoredData(a, file);
+  const auto& s = a.Stream();
+  const TStoredBlock block = LocateStoredData(
+      a, file, [&](std::int64_t at, std::span<std::uint8_t> bytes) { s.ReadBufferAt(at, bytes); });
   if (!block.Compressed || block.Length == 0) {
-    std::vector<std::uint8_t> data(block.Length);
-    s.ReadBuffer(data.data(), data.size());
+    const auto data = target.Output(block.Length).first(block.Length);
+    s.ReadBufferAt(block.Offset, data);
     return data;
   }
-  std::vector<std::uint8_t> data(ReadUnpackedSize(a, file, block.Length));
-  std::vector<std::uint8_t> packed(block.Length - 4);
-  if (data.empty() || packed.empty()) return data;
-  s.ReadBuffer(packed.data(), packed.size());
-  TUnlockedScope unlocked(lock);
-  Decompress(packed, data);
-  return data;
+  const auto stored = target.Stored(block.Length);
+  s.ReadBufferAt(block.Offset, stored);
+  const std::uint32_t size = UnpackedSize(file, stored, stored.size());
+  const auto room = target.Output(size);
+  const auto packed = stored.subspan(4);
+  if (size == 0 || packed.empty()) {
+    std::fill_n(room.begin(), size, std::uint8_t{0});
+    return room.first(size);
+  }
+  Decompress(packed, room, size);
+  return room.first(size);
 }
 
-std::uint64_t TFormatTES4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                                         TArchiveLock&) const {
+std::uint64_t TFormatTES4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
-  const TStoredBlock block = SeekToStoredData(a, file);
+  // Listing asks file after file: the stream's buffer serves neighbouring size fields from one
+  // read.
+  auto& s = a.Stream();
+  const auto readAt = [&](std::int64_t at, std::span<std::uint8_t> bytes) {
+    s.Seek(at);
+    s.ReadBuffer(bytes.data(), bytes.size());
+  };
+  const TStoredBlock block = LocateStoredData(a, file, readAt);
   if (!block.Compressed || block.Length == 0) return block.Length;
-  return ReadUnpackedSize(a, file, block.Length);
+  std::uint8_t sizeField[4] = {};
+  const std::size_t fieldLength = std::min<std::uint64_t>(block.Length, sizeof sizeField);
+  readAt(block.Offset, {sizeField, fieldLength});
+  return UnpackedSize(file, std::span<const std::uint8_t>(sizeField, fieldLength), block.Length);
 }
 
 void TFormatTES4::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,

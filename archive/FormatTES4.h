@@ -1,5 +1,6 @@
 #pragma once
 // BSA versions 103, 104 and 105: files grouped by folder, both sorted by their 64-bit hashes.
+#include <functional>
 #include <optional>
 
 #include "archive/ArchiveFormat.h"
@@ -20,10 +21,9 @@ class TFormatTES4 final : public TArchiveFormat {
   void Save(TArchiveState& a) const override;
   void Load(TArchiveState& a) const override;
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
-  std::vector<std::uint8_t> Extract(TArchiveState& a, TFileRecord aFileRecord,
-                                    TArchiveLock& lock) const override;
-  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord,
-                              TArchiveLock& lock) const override;
+  std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
+                                        TExtractTarget& target) const override;
+  std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;
 
@@ -38,16 +38,21 @@ class TFormatTES4 final : public TArchiveFormat {
   bool EmbedsNames(const TArchiveState& a) const {
     return Version != 103 && (a.fHeaderTES4.Flags & kTES4EmbeddedNameFlag) != 0;
   }
-  // Where a file's stored block begins and what it holds once an embedded name is skipped.
+  // Where a file's stored block lies once an embedded name is skipped, and what it holds.
   struct TStoredBlock {
+    std::int64_t Offset;   // of the bytes after the embedded name
     std::uint64_t Length;  // bytes after the embedded name
     bool Compressed;
   };
-  TStoredBlock SeekToStoredData(TArchiveState& a, const TBSFileTES4& file) const;
-  // Reads the 4-byte uncompressed size at the start of a compressed block and checks it.
-  std::uint32_t ReadUnpackedSize(TArchiveState& a, const TBSFileTES4& file,
-                                 std::uint64_t blockLength) const;
-  void Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> data) const;
+  using TReadAt = std::function<void(std::int64_t position, std::span<std::uint8_t> bytes)>;
+  TStoredBlock LocateStoredData(const TArchiveState& a, const TBSFileTES4& file,
+                                const TReadAt& readAt) const;
+  // The 4-byte uncompressed size that opens a compressed block, checked against the block.
+  std::uint32_t UnpackedSize(const TBSFileTES4& file, std::span<const std::uint8_t> blockStart,
+                             std::uint64_t blockLength) const;
+  // Decodes into `room`, of which the file fills the first `size` bytes.
+  void Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
+                  std::size_t size) const;
 };
 
 // The format of baTES4, baFO3 or baSSE.

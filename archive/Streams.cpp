@@ -63,9 +63,10 @@ void TBaseCachedFileStream::FlushWrites() {
 }
 
 void TBaseCachedFileStream::FillReadBuffer() {
+  // Positional, like ReadBufferAt: reads never depend on the handle's own position, which other
+  // threads' positional reads may move on some systems.
   fBufferStart = fPosition;
-  fFile.Seek(fBufferStart);
-  fReadLength = fFile.Read(fBuffer.data(), fBuffer.size());
+  fReadLength = fFile.ReadAt(fBuffer.data(), fBuffer.size(), fBufferStart);
 }
 
 void TBaseCachedFileStream::ReadBuffer(void* buffer, std::size_t count) {
@@ -76,8 +77,7 @@ void TBaseCachedFileStream::ReadBuffer(void* buffer, std::size_t count) {
     if (inBuffer < 0 || inBuffer >= static_cast<std::int64_t>(fReadLength)) {
       if (count >= fBuffer.size()) {  // large reads bypass the buffer
         fReadLength = 0;
-        fFile.Seek(fPosition);
-        if (fFile.Read(out, count) != count) ThrowReadError();
+        if (fFile.ReadAt(out, count, fPosition) != count) ThrowReadError();
         fPosition += static_cast<std::int64_t>(count);
         return;
       }
@@ -91,6 +91,12 @@ void TBaseCachedFileStream::ReadBuffer(void* buffer, std::size_t count) {
     count -= take;
     fPosition += static_cast<std::int64_t>(take);
   }
+}
+
+void TBaseCachedFileStream::ReadBufferAt(std::int64_t position,
+                                         std::span<std::uint8_t> buffer) const {
+  if (position < 0 || fFile.ReadAt(buffer.data(), buffer.size(), position) != buffer.size())
+    ThrowReadError();
 }
 
 void TBaseCachedFileStream::WriteBuffer(const void* buffer, std::size_t count) {

@@ -27,6 +27,9 @@ class TBaseCachedFileStream {
 
   // Reads exactly count bytes or throws "Stream read error".
   void ReadBuffer(void* buffer, std::size_t count);
+  // The same at `position`, leaving the buffer and the position alone: several threads may
+  // read this way at once.
+  void ReadBufferAt(std::int64_t position, std::span<std::uint8_t> buffer) const;
   // Writes all bytes or throws "Stream write error".
   void WriteBuffer(const void* buffer, std::size_t count);
   void WriteBytes(std::span<const std::uint8_t> bytes) { WriteBuffer(bytes.data(), bytes.size()); }

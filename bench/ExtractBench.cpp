@@ -1,6 +1,8 @@
-// Figures for the read side, through the vesk-archive program as a user runs it: extracting a
-// compressed archive with one and with two threads, and listing an archive of 100,000 files.
+// Figures for the read side, through the vesk-archive program as a user runs it: extracting
+// archives of each codec with one and with two threads (time, page faults and peak memory of the
+// one-thread run), and listing an archive of 100,000 files.
 //   vesk_extract_bench [work folder] [corpus MB]
+#include <sys/resource.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -21,11 +23,28 @@ using vesk::bench::TStopwatch;
 
 namespace {
 
-double TimeCommand(const std::string& arguments) {
+struct TRunFigures {
+  double Seconds = 0;
+  long PageFaults = 0;  // minor and major, of this run alone
+  double PeakMiB = 0;   // of the largest run so far (the system keeps no figure per run)
+};
+
+TRunFigures RunCommand(const std::string& arguments) {
   const std::string command = std::string("'") + VESK_ARCHIVE_EXE + "' " + arguments;
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
   TStopwatch watch;
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-  return watch.Seconds();
+  TRunFigures figures{watch.Seconds()};
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &after);
+  figures.PageFaults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
+  figures.PeakMiB = static_cast<double>(after.ru_maxrss) / 1024.0;
+  return figures;
+}
+
+double TimeCommand(const std::string& arguments) {
+  return RunCommand(arguments).Seconds;
 }
 
 std::string ArchiveName(std::string relative) {
@@ -35,11 +54,11 @@ std::string ArchiveName(std::string relative) {
 }
 
 void PackCorpus(const fs::path& corpus, const std::vector<std::string>& files,
-                const fs::path& output, TBSArchiveType type) {
+                const fs::path& output, TBSArchiveType type, bool compress = true) {
   std::vector<std::string> names;
   for (const auto& file : files) names.push_back(ArchiveName(file));
   TBSArchive archive;
-  archive.SetCompress(true);
+  archive.SetCompress(compress);
   archive.CreateArchive(output.string(), type, names);
   for (const auto& file : files) archive.AddFile(corpus.string(), (corpus / file).string());
   archive.Save();
@@ -51,17 +70,23 @@ void BenchExtract(const fs::path& work, const fs::path& archive, std::uintmax_t 
   std::printf("extract %s (%.0f MB of files, archive %.0f MB):\n", label, bytes / 1e6,
               fs::file_size(archive) / 1e6);
   double best[3] = {0, 0, 0};
+  long faults = 0;
+  double peak = 0;
   for (int round = 0; round < 2; ++round)
     for (int threads : {1, 2}) {
       fs::remove_all(out);
-      const double seconds = TimeCommand("extract '" + archive.string() + "' '" + out.string() +
+      const TRunFigures run = RunCommand("extract '" + archive.string() + "' '" + out.string() +
                                          "' --threads " + std::to_string(threads));
-      if (best[threads] == 0 || seconds < best[threads]) best[threads] = seconds;
+      if (best[threads] == 0 || run.Seconds < best[threads]) best[threads] = run.Seconds;
+      if (threads == 1) faults = run.PageFaults;
+      peak = run.PeakMiB;
     }
   for (int threads : {1, 2})
     std::printf("  --threads %d: %.2f s, %.0f MB/s\n", threads, best[threads],
                 bytes / 1e6 / best[threads]);
   std::printf("  speed-up: %.2fx\n", best[1] / best[2]);
+  std::printf("  page faults (1 thread): %ld; peak memory of the largest run so far: %.0f MiB\n",
+              faults, peak);
   fs::remove_all(out);
 }
 
@@ -76,7 +101,8 @@ double ExtractInMemory(const fs::path& path, int threads) {
   arena.execute([&] {
     archive.IterateFiles(
         [&](TBSArchive& a, const std::string&, TFileRecord record, const TBSFolderTES4*) {
-          bytes += a.ExtractFileData(record).size();
+          thread_local TExtractBuffer buffer;
+          bytes += a.ExtractFileData(record, buffer).size();
           return false;
         });
   });
@@ -128,12 +154,20 @@ int main(int argc, char** argv) {
   const auto [work, corpus, files, total] =
       vesk::bench::CorpusFromArguments(argc, argv, "vesk-extract-bench");
 
-  PackCorpus(corpus, files, work / "zlib.bsa", baFO3);
-  BenchExtract(work, work / "zlib.bsa", total, "BSA 104, zlib");
-  BenchEngineExtract(work / "zlib.bsa");
-  PackCorpus(corpus, files, work / "lz4.bsa", baSSE);
-  BenchExtract(work, work / "lz4.bsa", total, "BSA 105, LZ4");
-  BenchEngineExtract(work / "lz4.bsa");
+  struct TKind {
+    const char* File;
+    TBSArchiveType Type;
+    bool Compress;
+    const char* Label;
+  };
+  for (const TKind& kind : {TKind{"lz4.bsa", baSSE, true, "BSA 105, LZ4"},
+                            TKind{"zlib.bsa", baFO3, true, "BSA 104, zlib"},
+                            TKind{"zlib.ba2", baFO4, true, "BA2 general, zlib"},
+                            TKind{"raw.bsa", baFO3, false, "BSA 104, uncompressed"}}) {
+    PackCorpus(corpus, files, work / kind.File, kind.Type, kind.Compress);
+    BenchExtract(work, work / kind.File, total, kind.Label);
+    BenchEngineExtract(work / kind.File);
+  }
   BenchList(work);
   return 0;
 }

@@ -1,14 +1,16 @@
 // vesk-archive extract <archive> <folder> [--threads N]: every file of the archive below the
-// folder. Stored names come from strangers: one that would land outside the folder is refused.
+// folder. Stored names come from strangers: one that would land outside the folder, pass
+// through a link inside it, or (on Windows) name a device is refused.
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 
 #include "archive/BSArchive.h"
 #include "cli/Commands.h"
 #include "cli/FileError.h"
+#include "cli/OutputPath.h"
 #include "cli/ProgressBar.h"
 #include "cli/ThreadsOption.h"
 #include "platform/File.h"
@@ -25,29 +27,15 @@ struct TExtractOptions {
   unsigned Threads = 1;
 };
 
-bool IsUnsafeSegment(std::string_view segment) {
-  return segment.empty() || segment == "." || segment == ".." ||
-         segment.find(':') != std::string_view::npos;  // drive letters, alternate streams
-}
+#ifdef _WIN32
+constexpr bool kWindowsNames = true;
+#else
+constexpr bool kWindowsNames = false;
+#endif
 
-// The stored name as a path below the output folder, or nothing when it is absolute, names a
-// drive, or has an empty, "." or ".." segment. Both separators count: "/" is one on disk.
-std::optional<fs::path> RelativeTarget(std::string_view name) {
-  fs::path relative;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = name.find_first_of("\\/", start);
-    const std::string_view segment = name.substr(start, end - start);
-    if (IsUnsafeSegment(segment)) return std::nullopt;
-    relative /= platform::ToFsPath(segment);
-    if (end == std::string_view::npos) return relative;
-    start = end + 1;
-  }
-}
-
-void WriteWholeFile(const fs::path& target, const std::vector<std::uint8_t>& data) {
-  if (target.has_parent_path()) fs::create_directories(target.parent_path());
-  platform::TFileHandle out(target, platform::TFileMode::fmCreate);
+// One open, one write and one close per file: the bytes are in a single buffer already.
+void WriteWholeFile(const fs::path& target, std::span<const std::uint8_t> data) {
+  platform::TFileHandle out(target, platform::TFileMode::fmCreateNoLink);
   if (!out.Write(data.data(), data.size()) || !out.Close())
     throw std::runtime_error("Cannot write " + platform::FromFsPath(target));
 }
@@ -77,15 +65,24 @@ class TExtractReport {
 
 void ExtractOne(TBSArchive& archive, const fs::path& folder, const std::string& name,
                 TFileRecord record, TExtractReport& report) {
-  const auto relative = RelativeTarget(name);
-  if (!relative) {
-    report.Fail("Refused to extract a file whose path leaves the output folder: " + name);
+  const TNameVerdict verdict = JudgeStoredName(name, kWindowsNames);
+  if (verdict != TNameVerdict::nvAccepted) {
+    report.Fail(RefusalMessage(verdict, name));
     return;
   }
+  // Each thread decodes file after file into the same buffers: no fresh memory per file.
+  thread_local TExtractBuffer buffer;
   try {
-    WriteWholeFile(folder / *relative, archive.ExtractFileData(record));
+    const fs::path relative = RelativeTarget(name);
+    if (!PrepareTarget(folder, relative)) {
+      report.Fail("Refused to extract through a link: " + name);
+      return;
+    }
+    WriteWholeFile(folder / relative, archive.ExtractFileData(record, buffer));
+    buffer.Trim();
     report.FileDone();
   } catch (const std::exception& e) {
+    buffer.Trim();
     report.Fail("Cannot extract " + name + ": " + e.what());
   }
 }

@@ -2,6 +2,7 @@
 // memory. Any failure must be an exception; crashes, leaks and hangs are findings.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -24,15 +25,24 @@ const std::string& InputPath() {
   return path;
 }
 
+// A texture whose chunks share one stored copy may claim up to 4 GiB from a small file: such
+// files are sized but not extracted, to stay inside the fuzzer's memory limit.
+constexpr std::uint64_t kMaxExtracted = 256u << 20;
+
 void ReadEverything(const std::string& path) {
   vesk::TBSArchive archive;
   archive.LoadFromFile(path);
-  archive.IterateFiles([](vesk::TBSArchive& a, const std::string& name, vesk::TFileRecord record,
-                          const vesk::TBSFolderTES4*) {
+  vesk::TExtractBuffer buffer;
+  archive.IterateFiles([&](vesk::TBSArchive& a, const std::string& name, vesk::TFileRecord record,
+                           const vesk::TBSFolderTES4*) {
     try {
       const std::uint64_t size = a.ExtractedFileSize(record);
+      if (size > kMaxExtracted) return false;
       const auto data = a.ExtractFileData(record);
       if (data.size() != size) std::terminate();  // list and extract must agree
+      const auto reused = a.ExtractFileData(record, buffer);
+      if (!std::equal(data.begin(), data.end(), reused.begin(), reused.end()))
+        std::terminate();  // both ways of extracting give the same bytes
       (void)a.FileExists(name);
     } catch (const std::exception&) {
       // a damaged file; the others are still read

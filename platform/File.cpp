@@ -1,5 +1,7 @@
 #include "platform/File.h"
 
+#include <algorithm>
+
 namespace vesk::platform {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
@@ -11,8 +13,10 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
 
 std::span<std::uint8_t> TReadBuffer::Resize(std::size_t size) {
   if (size > fCapacity) {
-    fData = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    fCapacity = size;
+    const std::size_t grown = std::max(size, fCapacity + fCapacity / 2);
+    fData.reset();  // the old block goes back before the new one is taken
+    fData = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+    fCapacity = grown;
   }
   return {fData.get(), size};
 }

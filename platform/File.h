@@ -19,6 +19,7 @@ class EFileError : public std::runtime_error {
 
 enum class TFileMode {
   fmCreate,         // create or replace, held without sharing
+  fmCreateNoLink,   // create or replace for writing; a link at the path is refused, not followed
   fmOpenRead,       // read-only, others may read but not write
   fmOpenReadShared  // read-only, full sharing (loose files being packed)
 };
@@ -33,6 +34,9 @@ class TFileHandle {
 
   // Reads up to count bytes; returns fewer only at the end of the file.
   std::size_t Read(void* buffer, std::size_t count);
+  // Reads up to count bytes at `offset` without moving the position, so several threads may
+  // read at once; returns fewer only at the end of the file.
+  std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset) const;
   // Writes all bytes or returns false.
   bool Write(const void* buffer, std::size_t count);
   void Seek(std::int64_t position);
@@ -49,12 +53,14 @@ class TFileHandle {
   std::filesystem::path fPath;
 };
 
-// A byte buffer reused from file to file: growing it leaves the bytes uninitialised, and it
+// A byte buffer reused from file to file: growing it leaves the bytes uninitialised and takes
+// half as much again as asked, so a run of ever larger files regrows it only a few times; it
 // gives large blocks back so that one huge file does not pin memory.
 class TReadBuffer {
  public:
   static constexpr std::size_t kKeepLimit = 64u << 20;
   std::span<std::uint8_t> Resize(std::size_t size);
+  std::size_t Capacity() const { return fCapacity; }
   void Trim();
 
  private:

@@ -47,6 +47,9 @@ bool FileExists(std::string_view path);
 // A folder exists there (symbolic links followed).
 bool FolderExists(const std::filesystem::path& path);
 
+// A symbolic link (or on Windows a junction) at that path; the path itself, not followed.
+bool IsLink(const std::filesystem::path& path);
+
 std::filesystem::path ToFsPath(std::string_view utf8);
 std::string FromFsPath(const std::filesystem::path& path);
 

@@ -11,13 +11,21 @@ namespace vesk::platform {
 namespace {
 
 [[noreturn]] void ThrowOpenError(const std::filesystem::path& path, TFileMode mode, int error) {
-  const char* verb = mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file";
+  const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNoLink
+                         ? "Cannot create file"
+                         : "Cannot open file";
   throw EFileError(std::string(verb) + " \"" + path.string() + "\". " + std::strerror(error));
 }
 
 }  // namespace
 
 TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fPath(path) {
+  if (mode == TFileMode::fmCreateNoLink) {
+    // Write-only, so a directory fails the open itself and no fstat is needed.
+    fHandle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fHandle < 0) ThrowOpenError(path, mode, errno);
+    return;
+  }
   const int flags =
       mode == TFileMode::fmCreate ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
   // The create mode also reads back (tables are patched after the data is written).
@@ -41,6 +49,19 @@ std::size_t TFileHandle::Read(void* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     const ssize_t got = ::read(fHandle, out + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t TFileHandle::ReadAt(void* buffer, std::size_t count, std::int64_t offset) const {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got =
+        ::pread(fHandle, out + done, count - done, static_cast<off_t>(offset) + done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);

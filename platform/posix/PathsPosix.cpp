@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/AsciiCase.h"
@@ -40,6 +42,11 @@ bool IsRootedPath(std::string_view path) {
 std::optional<char> FindInvalidPathChar(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return '\0';
   return std::nullopt;
+}
+
+bool IsLink(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 // Works on the text, so separators and everything else the caller wrote stay as they were.

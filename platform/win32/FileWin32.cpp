@@ -13,6 +13,7 @@ struct TOpenMode {
   DWORD Access;
   DWORD Share;
   DWORD Disposition;
+  DWORD Flags = FILE_ATTRIBUTE_NORMAL;
 };
 
 TOpenMode OpenModeOf(TFileMode mode) {
@@ -20,6 +21,10 @@ TOpenMode OpenModeOf(TFileMode mode) {
     case TFileMode::fmCreate:
       // The create mode also reads back: tables are patched after the data is written.
       return {GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS};
+    case TFileMode::fmCreateNoLink:
+      // The reparse point itself is opened, never what it points to.
+      return {GENERIC_WRITE, 0, CREATE_ALWAYS,
+              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT};
     case TFileMode::fmOpenRead:
       return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
     case TFileMode::fmOpenReadShared:
@@ -40,9 +45,11 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fPath(path) {
   const TOpenMode open = OpenModeOf(mode);
   HANDLE handle = CreateFileW(path.c_str(), open.Access, open.Share, nullptr, open.Disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              open.Flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const char* verb = mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file";
+    const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNoLink
+                           ? "Cannot create file"
+                           : "Cannot open file";
     throw EFileError(std::string(verb) + " \"" + PathText(path) + "\". " +
                      SystemErrorMessage(GetLastError()));
   }
@@ -60,6 +67,22 @@ std::size_t TFileHandle::Read(void* buffer, std::size_t count) {
     DWORD got = 0;
     const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
     if (!ReadFile(fHandle, out + done, chunk, &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+std::size_t TFileHandle::ReadAt(void* buffer, std::size_t count, std::int64_t offset) const {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    OVERLAPPED at{};
+    const auto position = static_cast<std::uint64_t>(offset) + done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD got = 0;
+    const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+    if (!ReadFile(fHandle, out + done, chunk, &got, &at) || got == 0) break;
     done += got;
   }
   return done;

@@ -1,4 +1,6 @@
 #ifdef _WIN32
+#include <windows.h>
+
 #include <cctype>
 
 #include "platform/Paths.h"
@@ -23,6 +25,17 @@ std::optional<char> FindInvalidPathChar(std::string_view path) {
     if (c == '"' || c == '<' || c == '>' || c == '|') return c;
   }
   return std::nullopt;
+}
+
+// Symbolic links and junctions; other reparse points (cloud placeholders, dedup) are files.
+bool IsLink(const std::filesystem::path& path) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+          found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
 // The file system already ignores case.

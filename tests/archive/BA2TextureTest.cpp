@@ -223,6 +223,26 @@ TEST_P(BA2TextureRoundTrip, RecordsAndPixelsComeBackBehindARebuiltHeader) {
 
 INSTANTIATE_TEST_SUITE_P(Compress, BA2TextureRoundTrip, ::testing::Bool());
 
+// Two chunks of equal contents share one stored copy, so together they may claim more bytes than
+// the archive holds.
+TEST_F(BA2TextureTest, ChunksSharingOneCopyAreRead) {
+  const test::DDSFields fields{.Width = 1024, .Height = 1024, .Mips = 2};
+  const std::size_t topMip = test::MipChainSize(1024, 1024, 1, 4);
+  const Bytes half = test::MakeBytes(topMip, 7, false);
+  const Bytes twin = test::Cat({test::MakeDDSHeader(fields), half, half});
+  test::WriteTextureArchive(ArchivePath(), {{"textures\\twin.dds", twin}}, {.ShareData = true});
+
+  TBSArchive reader;
+  reader.LoadFromFile(ArchivePath());
+  const auto& chunks = reader.FilesFO4().at(0).TexChunks;
+  ASSERT_EQ(chunks.size(), 2u);
+  ASSERT_EQ(chunks[0].Offset, chunks[1].Offset);
+  ASSERT_GT(std::uint64_t{chunks[0].Size} + chunks[1].Size,
+            std::filesystem::file_size(ArchivePath()));
+  const Bytes extracted = reader.ExtractFileData("textures\\twin.dds");
+  EXPECT_EQ(Slice(extracted, 128, extracted.size() - 128), test::Cat({half, half}));
+}
+
 TEST_F(BA2TextureTest, CreationNeedsTheCallbackAndLeavesNoFileWhenItFails) {
   std::vector<std::string> names = {"a.dds"};
   TBSArchive archive;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -53,6 +54,46 @@ TEST_F(ExtractTest, ExtractFileWritesTheContentsOrLeavesAnEmptyFile) {
   EXPECT_EQ(ErrorOf([&] { archive.FileExists("nofolder.txt"); }),
             "File is missing the folder part: nofolder.txt");
   EXPECT_TRUE(archive.ExtractFileData(TFileRecord{}).empty());
+}
+
+TEST_F(ExtractTest, AStreamThatCannotTakeTheBytesIsAWriteError) {
+  // A stream whose every write fails, as a full disk or a closed pipe does.
+  struct TRefusingBuffer : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+  };
+  TBSArchive archive;
+  archive.LoadFromFile(Write(baSSE));
+  TRefusingBuffer refusing;
+  std::ostream stream(&refusing);
+  EXPECT_EQ(ErrorOf([&] { archive.ExtractFileToStream(fFiles.begin()->first, stream); }),
+            "Stream write error");
+}
+
+// A zlib stream that ends before the announced size leaves zeros, whatever the reused buffer held.
+TEST_F(ExtractTest, AStreamEndingEarlyLeavesZerosInAReusedBuffer) {
+  const std::string path = Write(baFO3);
+  std::int64_t offset = 0;
+  {
+    TBSArchive archive;
+    archive.LoadFromFile(path);
+    offset = archive.FoldersTES4()[0].Files[0].Offset;
+  }
+  Bytes file = test::ReadFileBytes(path);
+  const std::uint32_t announced = test::ReadU32(file, static_cast<std::size_t>(offset)) + 8;
+  const Bytes field = test::LE32(announced);
+  std::copy(field.begin(), field.end(), file.begin() + offset);
+  test::WriteFileBytes(path, file);
+
+  TBSArchive archive;
+  archive.LoadFromFile(path);
+  const TBSFileTES4& record = archive.FoldersTES4()[0].Files[0];
+  TExtractBuffer buffer;
+  std::ranges::fill(buffer.Output(announced), std::uint8_t{0xEE});
+  const auto extracted = archive.ExtractFileData(&record, buffer);
+  Bytes expected = archive.ExtractFileData(&record);
+  ASSERT_EQ(expected.size(), announced);
+  EXPECT_EQ(Bytes(expected.end() - 8, expected.end()), Bytes(8, 0));
+  EXPECT_EQ(Bytes(extracted.begin(), extracted.end()), expected);
 }
 
 TEST_F(ExtractTest, NothingIsExtractedFromAnArchiveThatIsNotLoaded) {

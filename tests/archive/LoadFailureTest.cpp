@@ -48,6 +48,8 @@ TEST_F(LoadFailureTest, MagicAndVersionDecideTheKind) {
       {{0x00, 0x01, 0x00}, "Stream read error"},
       {test::ToBytes("ZIP!xxxxxxxx"), "Unknown archive format"},
       {Header("BTDX", 2), "Unknown archive version 0x00000002"},
+      {Header("BTDX", 6), "Unknown archive version 0x00000006"},
+      {Header("BTDX", 9), "Unknown archive version 0x00000009"},
       {Header(std::string_view("BSA\0", 4), 0xABCDEF12), "Unknown archive version 0xABCDEF12"},
       {Cat(Header(std::string_view("BSA\0", 4), 1), test::ToBytes("GNRX"), Bytes(16, 0)),
        "Unknown BA2 archive type"},

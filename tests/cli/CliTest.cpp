@@ -172,6 +172,17 @@ TEST_F(CliTest, ListAndInfoDescribeTheArchive) {
   EXPECT_EQ(Run({"info", P("m.bsa")}).Out,
             "Kind: baTES3\nFormat: Morrowind\nVersion: 0\nArchive flags: 0x00000000\n"
             "File flags: 0x00000000\nFiles: 2\n");
+
+  // A next-gen Fallout 4 archive: the version read is shown, the files extract.
+  ASSERT_EQ(Run({"pack", P("in"), P("g.ba2"), "--format", "fo4", "--compress"}).Code, 0);
+  Bytes ba2 = test::ReadFileBytes(Path("g.ba2"));
+  ba2[4] = 8;
+  test::WriteFileBytes(Path("g.ba2"), ba2);
+  EXPECT_NE(
+      Run({"info", P("g.ba2")}).Out.find("Kind: baFO4\nFormat: Fallout 4 General\nVersion: 8\n"),
+      std::string::npos);
+  ASSERT_EQ(Run({"extract", P("g.ba2"), P("out")}).Code, 0);
+  EXPECT_EQ(test::ReadFileBytes(Path("out/Meshes/b.nif")), test::MakeBytes(100, 1));
 }
 
 TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
@@ -203,6 +214,39 @@ TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
     EXPECT_EQ(FilesBelow(Path("deep")),
               (std::map<std::string, Bytes>{{"er/out/good/ok.txt", test::ToBytes("payload")}}));
     fs::remove_all(Path("deep"));
+  }
+}
+
+TEST_F(CliTest, ExtractNeverWritesThroughALinkInsideTheFolder) {
+  std::vector<std::string> names = {"linked\\evil.txt", "meshes\\bait.nif", "meshes\\ok.nif"};
+  {
+    TBSArchive archive;
+    archive.CreateArchive(P("links.bsa"), baSSE, names);
+    for (const auto& name : names) archive.AddFile(name, test::ToBytes("payload"));
+    archive.Save();
+  }
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    test::WriteFileBytes(Path("outside/victim.nif"), test::ToBytes("keep"));
+    fs::create_directories(Path("out/meshes"));
+    fs::create_directory_symlink(Path("outside"), Path("out/linked"));
+    fs::create_symlink(Path("outside/victim.nif"), Path("out/meshes/bait.nif"));
+
+    const RunResult result = Run({"extract", P("links.bsa"), P("out"), "--threads", threads});
+    EXPECT_NE(result.Code, 0);
+    for (const char* name : {"linked\\evil.txt", "meshes\\bait.nif"})
+      EXPECT_NE(result.Err.find(std::string("vesk-archive: error: Refused to extract through a "
+                                            "link: ") +
+                                name + "\n"),
+                std::string::npos)
+          << result.Err;
+    EXPECT_NE(result.Err.find("vesk-archive: error: 2 of 3 files were not extracted\n"),
+              std::string::npos);
+    EXPECT_EQ(FilesBelow(Path("outside")),
+              (std::map<std::string, Bytes>{{"victim.nif", test::ToBytes("keep")}}));
+    EXPECT_EQ(test::ReadFileBytes(Path("out/meshes/ok.nif")), test::ToBytes("payload"));
+    fs::remove_all(Path("out"));
+    fs::remove_all(Path("outside"));
   }
 }
 
