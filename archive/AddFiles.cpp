@@ -19,7 +19,7 @@ namespace {
 
 // Files read ahead per thread: enough that a large file being compressed does not leave the
 // other threads idle, few enough that memory stays flat.
-constexpr std::size_t kFilesInFlightPerThread = 4;
+constexpr std::size_t kFilesInFlightPerThread = 8;
 
 // One file between reading and committing; reused from file to file.
 struct TInFlight {
