@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
@@ -20,22 +21,15 @@ bool LeavesFolder(std::string_view part) {
          part.find(':') != std::string_view::npos;  // drive letters, alternate streams
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
 // Windows opens the device for these whatever extension follows, and ignores spaces before it.
 bool IsDeviceName(std::string_view part) {
   std::string_view stem = part.substr(0, part.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   for (std::string_view device : {"CON", "PRN", "AUX", "NUL"})
-    if (EqualsIgnoringCase(stem, device)) return true;
+    if (platform::EqualIgnoringAsciiCase(stem, device)) return true;
   if (stem.size() != 4 || stem[3] < '1' || stem[3] > '9') return false;
-  return EqualsIgnoringCase(stem.substr(0, 3), "COM") ||
-         EqualsIgnoringCase(stem.substr(0, 3), "LPT");
+  return platform::EqualIgnoringAsciiCase(stem.substr(0, 3), "COM") ||
+         platform::EqualIgnoringAsciiCase(stem.substr(0, 3), "LPT");
 }
 
 bool NotWindowsName(std::string_view part) {

@@ -17,6 +17,7 @@
 #include "payloads/Payloads.h"
 #include "pipeline/BannedFileNames.h"
 #include "pipeline/Workers.h"
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
@@ -33,18 +34,11 @@ struct TPackGameOptions {
   bool NoRegister = false;
 };
 
-bool SameShortName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
 // Row 0 is the placeholder of the game selection list, never packed for.
 games::TVeskGame& FindGame(const games::TGameList& games, const std::string& shortName) {
   std::string known;
   for (std::size_t row = 1; row < games.size(); ++row) {
-    if (SameShortName(games[row]->ShortName, shortName)) return *games[row];
+    if (platform::EqualIgnoringAsciiCase(games[row]->ShortName, shortName)) return *games[row];
     known += (known.empty() ? "" : ", ") + games[row]->ShortName;
   }
   throw std::invalid_argument("Unknown game \"" + shortName + "\"; the games are: " + known);

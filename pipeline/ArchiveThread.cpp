@@ -5,6 +5,7 @@
 #include "pipeline/ArchiveWrapperThread.h"
 #include "pipeline/BuildArchiveThread.h"
 #include "pipeline/PluginsTxt.h"
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -19,8 +20,7 @@ constexpr std::string_view kConfigName = "VeskFile.ini";
 constexpr std::string_view kListFileName = "TempArchiveFileList.txt";
 
 bool IsFallout76(const std::string& shortName) {
-  return shortName.size() == 4 && std::equal(shortName.begin(), shortName.end(), "FO76",
-                                             [](char a, char b) { return std::toupper(a) == b; });
+  return platform::EqualIgnoringAsciiCase(shortName, "FO76");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -21,16 +22,10 @@ struct TPluginLine {
   std::string_view Replaced;  // an inactive form that is switched on; empty when there is none
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 TPluginLine PluginLineFor(std::string_view shortName) {
-  if (EqualsIgnoringCase(shortName, "TES5")) return {"VeskFile.esm", ""};
-  if (EqualsIgnoringCase(shortName, "FO4") || EqualsIgnoringCase(shortName, "SSE"))
+  if (platform::EqualIgnoringAsciiCase(shortName, "TES5")) return {"VeskFile.esm", ""};
+  if (platform::EqualIgnoringAsciiCase(shortName, "FO4") ||
+      platform::EqualIgnoringAsciiCase(shortName, "SSE"))
     return {"*VeskFile.esl", "VeskFile.esl"};
   return {"*VeskFile.esm", "VeskFile.esm"};
 }
@@ -40,7 +35,8 @@ TPluginLine PluginLineFor(std::string_view shortName) {
 fs::path PluginsFile(const fs::path& folder) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error))
-    if (EqualsIgnoringCase(platform::FromFsPath(entry.path().filename()), "plugins.txt"))
+    if (platform::EqualIgnoringAsciiCase(platform::FromFsPath(entry.path().filename()),
+                                         "plugins.txt"))
       return entry.path();
   return folder / "plugins.txt";
 }
@@ -52,12 +48,12 @@ std::optional<std::vector<std::string>> RegisterPluginLine(std::vector<std::stri
   const TPluginLine plugin = PluginLineFor(shortName);
   bool changed = true;
   auto match = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-    return EqualsIgnoringCase(line, plugin.Written) ||
-           (!plugin.Replaced.empty() && EqualsIgnoringCase(line, plugin.Replaced));
+    return platform::EqualIgnoringAsciiCase(line, plugin.Written) ||
+           (!plugin.Replaced.empty() && platform::EqualIgnoringAsciiCase(line, plugin.Replaced));
   });
   if (match == lines.end())
     lines.emplace_back(plugin.Written);
-  else if (EqualsIgnoringCase(*match, plugin.Written))
+  else if (platform::EqualIgnoringAsciiCase(*match, plugin.Written))
     changed = false;
   else
     *match = plugin.Written;
