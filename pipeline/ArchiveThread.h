@@ -2,6 +2,8 @@
 // The packing run of one press of Create Archive: clears the game's output folder, deploys the
 // stub plugin and INI fragment, builds the archives one after another, registers the plugin,
 // optionally copies everything into the game and tells the user where the files are.
+#include <functional>
+
 #include "games/VeskGame.h"
 #include "pipeline/ArchiveSettings.h"
 #include "pipeline/VeskThread.h"
@@ -18,8 +20,8 @@ class TArchiveThread final : public TVeskThread {
   void Execute() override;
 
  private:
+  bool Guarded(const std::function<void()>& step);
   void PackingSteps();
-  void ClearOutputFolder();
   void BuildArchive(const std::vector<std::string>& fileList);
   void PackTexturesWithArchive2();
   void RegisterPlugin();
@@ -33,6 +35,7 @@ class TArchiveThread final : public TVeskThread {
   const std::vector<std::string>& textList;
   TArchiveSettings settings;
   games::TVeskGame& thisGame;
+  bool fStepFailed = false;  // a builder or the packer reported an error
 };
 
 }  // namespace vesk::pipeline

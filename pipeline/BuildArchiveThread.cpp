@@ -25,7 +25,7 @@ TBuildArchiveThread::TBuildArchiveThread(const TWorkerContext& context,
     : TVeskThread(context), settings(settings), fileList(fileList), thisGame(thisGame) {}
 
 void TBuildArchiveThread::Execute() {
-  rootName = thisGame.GetDataPath(true);
+  rootName = State().scannedFolder;
   Prefix = "Background Archiver: ";
   // Names inside archives always use "\", whatever the file system's separator.
   std::vector<std::string> relList;
