@@ -39,7 +39,8 @@ fs::path FileBehindLinks(const fs::path& path) {
     if (error) ThrowCannotReplace(path, error.message());
     file = target.is_absolute() ? target : file.parent_path() / target;
   }
-  ThrowCannotReplace(path, std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+  ThrowCannotReplace(path,
+                     std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
 }
 
 // Errors name the user's file, not the temporary one they never asked for.

@@ -20,8 +20,9 @@ std::optional<TFileIdentity> FileIdentityOf(const std::filesystem::path& path,
   }
   CloseHandle(handle);
   error.clear();
-  return TFileIdentity{info.dwVolumeSerialNumber,
-                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return TFileIdentity{
+      info.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 }  // namespace vesk::platform

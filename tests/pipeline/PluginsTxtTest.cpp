@@ -99,8 +99,10 @@ TEST_F(PluginsTxtTest, TheExactNameWinsAndAFolderIsNeverTaken) {
     const char* Folder;  // a folder named like the file, or nothing
     std::string Updated;
   } cases[] = {
-      {"the exact name among others", {"Plugins.txt", "PLUGINS.TXT", "plugins.txt", "pLuGiNs.TxT"},
-       nullptr, "plugins.txt"},
+      {"the exact name among others",
+       {"Plugins.txt", "PLUGINS.TXT", "plugins.txt", "pLuGiNs.TxT"},
+       nullptr,
+       "plugins.txt"},
       {"a folder of the exact name", {"Plugins.txt"}, "plugins.txt", "Plugins.txt"},
       {"another spelling only", {"PLUGINS.TXT"}, nullptr, "PLUGINS.TXT"},
   };
@@ -146,9 +148,8 @@ TEST_F(PluginsTxtTest, PermissionsAreKeptAndAReadOnlyFileIsRefused) {
     fs::perms Permissions;
     bool Written;
   } cases[] = {
-      {"read-only for everyone", fs::perms::owner_read | fs::perms::group_read |
-                                     fs::perms::others_read,
-       false},
+      {"read-only for everyone",
+       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
       {"the owner's alone", fs::perms::owner_read | fs::perms::owner_write, true},
       {"the group may write too",
        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |

@@ -70,8 +70,8 @@ TEST_F(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
 TEST_F(AtomicFileTest, TheReplacementKeepsThePermissions) {
   const fs::path path = Path("plugins.txt");
   test::WriteFileBytes(path, test::ToBytes("mine"));
-  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write |
-                           fs::perms::group_read | fs::perms::group_write;
+  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write;
   fs::permissions(path, shared, fs::perm_options::replace);
   WriteFileAtomically(path, test::ToBytes("new"));
   EXPECT_EQ(fs::status(path).permissions(), shared);

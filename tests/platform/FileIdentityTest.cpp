@@ -1,7 +1,6 @@
-#include "platform/FileIdentity.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/FileIdentity.h"
 #include "tests/support/TestSupport.h"
 
 namespace vesk::platform {

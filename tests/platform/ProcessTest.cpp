@@ -71,8 +71,8 @@ TEST_F(PipedProcessTest, WindowsProgramsRunThroughWine) {
     while (const std::size_t got = process.Read(buffer, sizeof buffer)) output.append(buffer, got);
     EXPECT_EQ(process.Wait(), 0);
     EXPECT_EQ(output, "prefix=" + Path("prefix").string() + "\n" + program.string() +
-                          " -c=a b.ba2 -q\n" +
-                          std::filesystem::canonical(Path("work")).string() + "\n");
+                          " -c=a b.ba2 -q\n" + std::filesystem::canonical(Path("work")).string() +
+                          "\n");
   }
   const test::TScopedVariable path("PATH", Path("empty").string());
   try {
