@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,6 +200,20 @@ class StartupTest : public TWindowTest {
     auto* progress = Control<QWidget>(*window, "ProgressBar");
     QCOMPARE(progress->size(), QSize(150, 20));
     QCOMPARE(Control<QComboBox>(*window, "GameSelect")->maxVisibleItems(), 15);
+  }
+
+  // The window shows the program's own icon, compiled in, not the toolkit's default. Compared
+  // premultiplied, the form the icon's pixmap keeps its pixels in.
+  void windowShowsTheProgramsIcon() {
+    auto window = MakeWindow();
+    const QImage ours = QImage(QStringLiteral(VESK_SOURCE_DIR "/resources/veskfiletool.png"))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!ours.isNull());
+    const QImage shown = window->windowIcon()
+                             .pixmap(ours.size())
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(shown, ours);
   }
 
   void typedArchiveFlagsBecomeLowerCase() {

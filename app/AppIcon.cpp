@@ -1,0 +1,16 @@
+#include "app/AppIcon.h"
+
+// The icon's resources live in a static library: nothing refers to them by name, so they are
+// registered by hand, from outside any namespace as Qt requires.
+static void RegisterIconResources() {
+  Q_INIT_RESOURCE(VeskFileTool);
+}
+
+namespace vesk::app {
+
+QIcon AppIcon() {
+  RegisterIconResources();
+  return QIcon(QStringLiteral(":/icons/veskfiletool.png"));
+}
+
+}  // namespace vesk::app
