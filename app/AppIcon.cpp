@@ -10,7 +10,10 @@ namespace vesk::app {
 
 QIcon AppIcon() {
   RegisterIconResources();
-  return QIcon(QStringLiteral(":/icons/veskfiletool.png"));
+  QIcon icon;
+  for (int size : kAppIconSizes)
+    icon.addFile(QStringLiteral(":/icons/veskfiletool-%1.png").arg(size));
+  return icon;
 }
 
 }  // namespace vesk::app

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <filesystem>
 
+#include "app/AppIcon.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/AppTests.h"
 
@@ -202,18 +203,21 @@ class StartupTest : public TWindowTest {
     QCOMPARE(Control<QComboBox>(*window, "GameSelect")->maxVisibleItems(), 15);
   }
 
-  // The window shows the program's own icon, compiled in, not the toolkit's default. Compared
-  // premultiplied, the form the icon's pixmap keeps its pixels in.
+  // The window shows the program's own icon in each size it is drawn in, compiled in, not the
+  // toolkit's default. Compared premultiplied, the form the icon's pixmaps keep their pixels in.
   void windowShowsTheProgramsIcon() {
     auto window = MakeWindow();
-    const QImage ours = QImage(QStringLiteral(VESK_SOURCE_DIR "/resources/veskfiletool.png"))
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QVERIFY(!ours.isNull());
-    const QImage shown = window->windowIcon()
-                             .pixmap(ours.size())
-                             .toImage()
-                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(shown, ours);
+    for (int size : app::kAppIconSizes) {
+      const QString file =
+          QStringLiteral(VESK_SOURCE_DIR "/resources/veskfiletool-%1.png").arg(size);
+      const QImage ours = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QCOMPARE(ours.size(), QSize(size, size));
+      const QImage shown = window->windowIcon()
+                               .pixmap(ours.size())
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QCOMPARE(shown, ours);
+    }
   }
 
   void typedArchiveFlagsBecomeLowerCase() {

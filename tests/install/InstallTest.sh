@@ -23,7 +23,10 @@ libexec/veskfiletool/veskfiletool-launcher
 share/applications/veskfiletool.desktop
 share/doc/veskfiletool/README.md
 share/doc/veskfiletool/copyright
+share/icons/hicolor/16x16/apps/veskfiletool.png
 share/icons/hicolor/256x256/apps/veskfiletool.png
+share/icons/hicolor/32x32/apps/veskfiletool.png
+share/icons/hicolor/48x48/apps/veskfiletool.png
 share/icons/hicolor/scalable/apps/veskfiletool.svg
 share/man/man1/VeskFileTool.1
 share/man/man1/vesk-archive.1"
