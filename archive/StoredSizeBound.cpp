@@ -54,8 +54,7 @@ std::uint64_t TStoredSizeBound::File(std::string_view aFileName, std::uint64_t a
              Data(aSize) + (fCompress ? kBA2MaxChunks * ZLibCompressedBound(0) : 0);
     default:
       // The file's record and name, and the whole name again when the archive embeds names.
-      return kTES4FileRecord + FilePart(aFileName).size() + 1 + aFileName.size() + 1 +
-             Data(aSize);
+      return kTES4FileRecord + FilePart(aFileName).size() + 1 + aFileName.size() + 1 + Data(aSize);
   }
 }
 

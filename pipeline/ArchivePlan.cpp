@@ -9,8 +9,8 @@ namespace vesk::pipeline {
 namespace {
 
 struct TFolder {
-  std::uint64_t Records = 0;    // the folder's own share of an archive's tables
-  std::uint64_t Size = 0;       // the records and the bound of every file
+  std::uint64_t Records = 0;       // the folder's own share of an archive's tables
+  std::uint64_t Size = 0;          // the records and the bound of every file
   std::vector<std::size_t> Files;  // positions in the list, in list order
 };
 
@@ -28,7 +28,8 @@ std::vector<TFolder> GroupByFolder(std::span<const TPlanEntry> entries,
   std::unordered_map<std::string, std::size_t> byName;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string_view folderName = FolderPart(entries[i].Name);
-    const auto [found, added] = byName.try_emplace(platform::LowerAscii(folderName), folders.size());
+    const auto [found, added] =
+        byName.try_emplace(platform::LowerAscii(folderName), folders.size());
     if (added) {
       const std::uint64_t records = bound.Folder(folderName);
       folders.push_back({records, records, {}});

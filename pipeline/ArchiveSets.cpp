@@ -65,13 +65,15 @@ TArchiveSet NamedArchiveSet(const games::TVeskGame& game, std::size_t index) {
   TArchiveSet set;
   set.PluginName = Numbered(game.PluginName, index);
   set.MainName = Numbered(game.BSAMainName, index);
-  set.MainPath = index == 0 ? game.BSAMainPath : platform::JoinPath(game.OutputDataPath, set.MainName);
+  set.MainPath =
+      index == 0 ? game.BSAMainPath : platform::JoinPath(game.OutputDataPath, set.MainName);
   if (game.isBA2) {
     set.TextureName = Numbered(game.BSATextureName, index);
     set.TexturePath =
         index == 0 ? game.BSATexturePath : platform::JoinPath(game.OutputDataPath, set.TextureName);
   } else {
-    set.TextureName = Numbered(std::string(kStem) + " - Textures" + Extension(game.BSAMainName), index);
+    set.TextureName =
+        Numbered(std::string(kStem) + " - Textures" + Extension(game.BSAMainName), index);
     set.TexturePath = platform::JoinPath(game.OutputDataPath, set.TextureName);
   }
   return set;
@@ -120,7 +122,8 @@ std::vector<TArchiveSet> PlanArchiveSets(const games::TVeskGame& game,
   std::vector<std::string> mainFiles;
   std::vector<std::string> textureFiles;
   if (SeparatesTextures(settings, game)) {
-    for (const std::string& file : mainList) (IsTexture(file) ? textureFiles : mainFiles).push_back(file);
+    for (const std::string& file : mainList)
+      (IsTexture(file) ? textureFiles : mainFiles).push_back(file);
   } else {
     mainFiles = mainList;
     textureFiles = textList;

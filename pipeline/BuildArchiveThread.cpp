@@ -91,10 +91,9 @@ bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
   currentCount = 0;
   const bool parallel = archive.Sync != nullptr;
   // As many threads as the process allows: every core, unless a caller set a limit.
-  const unsigned threads =
-      parallel ? static_cast<unsigned>(tbb::global_control::active_value(
-                     tbb::global_control::max_allowed_parallelism))
-               : 1;
+  const unsigned threads = parallel ? static_cast<unsigned>(tbb::global_control::active_value(
+                                          tbb::global_control::max_allowed_parallelism))
+                                    : 1;
   bool failed = false;
   archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
     if (!error) {
