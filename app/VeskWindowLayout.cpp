@@ -220,7 +220,8 @@ QWidget* TVeskWindow::CreateSettingsPage() {
 
 QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   auto* box = Group("ArchiveSettings", " Archive Settings ");
-  box->setFixedWidth(240);
+  // Wide enough for the split options' captions; the blacklist gives up the room.
+  box->setFixedWidth(258);
   SettingCompress =
       CheckBox("SettingCompress", "Compress Archives", false,
                "Forces Archive Compression. Archives with sound files with still be uncompressed.");
@@ -266,7 +267,8 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
        {static_cast<QWidget*>(FileFlags), static_cast<QWidget*>(SettingFileFlags)})
     widget->setToolTip(QString::fromUtf8(kFileFlagsHint));
   auto* flagLayout = new QGridLayout(AdvancedSettings);
-  flagLayout->setContentsMargins(6, 6, 6, 6);
+  flagLayout->setContentsMargins(6, 2, 6, 2);
+  flagLayout->setVerticalSpacing(2);
   flagLayout->addWidget(ArchiveFlags, 0, 0);
   flagLayout->addWidget(SettingArchiveFlags, 0, 1);
   flagLayout->addWidget(FileFlags, 1, 0);
@@ -285,6 +287,7 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
            SettingCompress, SettingShare, SettingThreaded, SettingSplitArchives,
            SettingSeparateTextures, spacer, SettingAdvanced, AdvancedSettings})
     layout->addWidget(widget);
+  layout->setSpacing(3);  // six rows and the advanced group share the page's height
   layout->addStretch(1);
   return box;
 }
