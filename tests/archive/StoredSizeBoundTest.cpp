@@ -1,13 +1,12 @@
 // The bound a split plan relies on: no archive the engine writes is larger than its header,
 // folder and file bounds added up, even when compression only makes the data grow.
-#include "archive/StoredSizeBound.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "archive/StoredSizeBound.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/DDSFixtures.h"
 
@@ -33,8 +32,8 @@ std::uint64_t Bound(TBSArchiveType type, bool compress, const std::map<std::stri
 std::map<std::string, Bytes> Incompressible(const std::string& extension) {
   std::map<std::string, Bytes> files;
   std::uint32_t seed = 1;
-  for (const char* folder : {"meshes\\armor", "meshes\\a very long folder name indeed\\deeper",
-                             "textures\\x"})
+  for (const char* folder :
+       {"meshes\\armor", "meshes\\a very long folder name indeed\\deeper", "textures\\x"})
     for (std::size_t size : {std::size_t{1}, std::size_t{31}, std::size_t{4000},
                              std::size_t{300'000}, std::size_t{(4u << 20) + 17}}) {
       files[std::string(folder) + "\\file" + std::to_string(seed) + extension] =

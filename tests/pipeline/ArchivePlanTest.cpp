@@ -1,14 +1,13 @@
 // Planning which archive each file goes to: folders whole and in the order they first appear,
 // a folder past the limit cut by file, a file past it refused; and the sets a run writes for
 // gigabytes of sparse files, measured from the disk without reading them.
-#include "pipeline/ArchivePlan.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "pipeline/ArchivePlan.h"
 #include "pipeline/ArchiveSets.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
@@ -37,18 +36,14 @@ TEST(ArchivePlanTest, FoldersStayTogetherInListOrder) {
       {"a folder interrupted by its subfolder stays whole",
        {{"a\\1", 3000}, {"a\\sub\\1", 3000}, {"a\\2", 3000}, {"b\\1", 3000}},
        {0, 0, 0, 1}},
-      {"folders compare without case",
-       {{"A\\1", 4000}, {"x\\1", 4000}, {"a\\2", 4000}},
-       {0, 1, 0}},
+      {"folders compare without case", {{"A\\1", 4000}, {"x\\1", 4000}, {"a\\2", 4000}}, {0, 1, 0}},
       {"a folder past the limit is cut by file, the next folder fills up",
        {{"s\\1", 4000}, {"s\\2", 4000}, {"s\\3", 4000}, {"s\\4", 4000}, {"t\\1", 1000}},
        {0, 0, 1, 1, 1}},
       {"a large folder starts in an archive of its own",
        {{"a\\1", 2000}, {"s\\1", 4000}, {"s\\2", 4000}, {"s\\3", 4000}},
        {0, 1, 1, 2}},
-      {"a file exactly at the limit",
-       {{"a\\1", 1000}, {"b\\1", 10'000 - 24 - 38 - 3}},
-       {0, 1}},
+      {"a file exactly at the limit", {{"a\\1", 1000}, {"b\\1", 10'000 - 24 - 38 - 3}}, {0, 1}},
   };
   for (const TPlanCase& c : cases)
     EXPECT_EQ(pipeline::PlanArchives(c.Entries, bound, 10'000), c.Expected) << c.Name;
@@ -73,8 +68,7 @@ TEST(ArchivePlanTest, EveryPartOfACutFolderCountsItsRecords) {
   const std::uint64_t file = bound.File(name, 1000);
   const std::uint64_t limit = bound.Archive() + bound.Folder("f") + 2 * file;
   const std::vector<TPlanEntry> entries = {{name, 1000}, {name, 1000}, {name, 1000}};
-  EXPECT_EQ(pipeline::PlanArchives(entries, bound, limit),
-            (std::vector<std::uint32_t>{0, 0, 1}));
+  EXPECT_EQ(pipeline::PlanArchives(entries, bound, limit), (std::vector<std::uint32_t>{0, 0, 1}));
   EXPECT_EQ(pipeline::PlanArchives(entries, bound, limit - 1),
             (std::vector<std::uint32_t>{0, 1, 2}));
 }
@@ -149,8 +143,8 @@ TEST_F(SparsePlanTest, Fallout4IsSplitOnlyAtTheUsersLimit) {
     WriteSparse(game, "meshes/m" + std::to_string(file) + ".nif", 1000 * kMiB);
   Scan(game);
   EXPECT_EQ(pipeline::PlanArchiveSets(game, {}, state.archiveList, {}, false).size(), 1u);
-  const auto sets = pipeline::PlanArchiveSets(game, {.SplitLimit = 1500 * kMiB},
-                                              state.archiveList, {}, false);
+  const auto sets =
+      pipeline::PlanArchiveSets(game, {.SplitLimit = 1500 * kMiB}, state.archiveList, {}, false);
   ASSERT_EQ(sets.size(), 3u);
   EXPECT_EQ(sets[2].MainName, "VeskFile2 - Main.ba2");
   EXPECT_EQ(sets[2].TextureName, "VeskFile2 - Textures.ba2");
