@@ -20,18 +20,6 @@ constexpr std::uint64_t kMiB = 1 << 20;
 
 class SplitRunTest : public PackingTest {
  protected:
-  void ScanAndPack(games::TVeskGame& game, TArchiveSettings settings) {
-    Scan(game);
-    port.Clear();
-    Pack(game, settings);
-  }
-  fs::path Output(const games::TVeskGame& game) { return Path("VeskOutput") / game.Name; }
-  std::set<std::string> OutputNames(const games::TVeskGame& game) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Output(game)))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
   // Random bytes: compression cannot make room, so the limit is met by the plan alone.
   void WriteRandom(games::TVeskGame& game, const std::string& relative, std::size_t size) {
     WriteData(game, relative, MakeBytes(size, ++fSeed, false));
