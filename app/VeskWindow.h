@@ -157,12 +157,16 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   QCheckBox* SettingCompress = nullptr;
   QCheckBox* SettingShare = nullptr;
   QCheckBox* SettingThreaded = nullptr;
+  QCheckBox* SettingSplitArchives = nullptr;
+  QCheckBox* SettingSeparateTextures = nullptr;
   QCheckBox* SettingAdvanced = nullptr;
   QGroupBox* AdvancedSettings = nullptr;
   QLabel* ArchiveFlags = nullptr;
   QLineEdit* SettingArchiveFlags = nullptr;
   QLabel* FileFlags = nullptr;
   QLineEdit* SettingFileFlags = nullptr;
+  QLabel* SplitLimit = nullptr;
+  QLineEdit* SettingSplitLimit = nullptr;
   QCheckBox* SettingAutoScroll = nullptr;
   QCheckBox* SettingAutoCopy = nullptr;
   QCheckBox* SettingAutoRefresh = nullptr;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/HexToInt.h"
+#include "app/SplitLimitBox.h"
 #include "app/TextRules.h"
 #include "app/VeskWindow.h"
 #include "pipeline/Workers.h"
@@ -106,6 +107,11 @@ pipeline::TArchiveSettings TVeskWindow::ArchiveSettingsFromControls() const {
       static_cast<std::uint32_t>(FlagBoxValue(SettingArchiveFlags->text().toStdString()));
   settings.FileFlags =
       static_cast<std::uint32_t>(FlagBoxValue(SettingFileFlags->text().toStdString()));
+  settings.SplitArchives = SettingSplitArchives->isChecked();
+  settings.SeparateTextures = SettingSeparateTextures->isChecked();
+  // The limit is an advanced setting: its box is used, and checked, only while they are on.
+  if (SettingAdvanced->isChecked())
+    settings.SplitLimit = SplitLimitBoxValue(SettingSplitLimit->text().toStdString());
   return settings;
 }
 
@@ -128,8 +134,9 @@ void TVeskWindow::SettingDataManualClick() {
 
 void TVeskWindow::SettingAdvancedClick() {
   const bool enabled = SettingAdvanced->isChecked();
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           AdvancedSettings, ArchiveFlags, SettingArchiveFlags, FileFlags, SettingFileFlags})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{AdvancedSettings, ArchiveFlags, SettingArchiveFlags,
+                                       FileFlags, SettingFileFlags, SplitLimit, SettingSplitLimit})
     control->setEnabled(enabled);
 }
 

@@ -27,7 +27,9 @@ struct TBoolSetting {
 
 // In the file's order, which is alphabetical.
 constexpr const char* kLewdMode = "bLewdMode";
-constexpr std::array<TBoolSetting, 13> kBoolSettings = {{
+// After the booleans, so the section stays in alphabetical order.
+constexpr const char* kSplitLimit = "sSplitLimitMiB";
+constexpr std::array<TBoolSetting, 15> kBoolSettings = {{
     {"bArchiveFlags", "SettingAdvanced", false},
     {"bAutoCopy", "SettingAutoCopy", false},
     {"bAutoRefresh", "SettingAutoRefresh", false},
@@ -39,6 +41,8 @@ constexpr std::array<TBoolSetting, 13> kBoolSettings = {{
     {"bMaximized", "SettingMaximized", false},
     {"bMultiThreading", "SettingThreaded", false},
     {"bSaveLog", "SettingSaveLog", true},
+    {"bSeparateTextures", "SettingSeparateTextures", false},
+    {"bSplitArchives", "SettingSplitArchives", true},
     {"bUseArchive2", "SettingArchive2", false},
     {"bWarnMissing", "SettingWarnMissing", true},
 }};
@@ -74,6 +78,7 @@ void TVeskWindow::LoadSettings() {
     if (setting.Control)
       findChild<QCheckBox*>(setting.Control)
           ->setChecked(ini.ReadBool(kGeneral, setting.Key, setting.Default));
+  SettingSplitLimit->setText(QString::fromStdString(ini.ReadString(kGeneral, kSplitLimit, {})));
   if (ini.ReadBool(kGeneral, kLewdMode, false))
     AddMessage("Please don't lewd me senpai!", false, false);
   for (const TPathSetting& setting : kPathSettings)
@@ -96,6 +101,7 @@ void TVeskWindow::SaveSettings() {
   for (const TBoolSetting& setting : kBoolSettings)
     ini.WriteBool(kGeneral, setting.Key,
                   setting.Control && findChild<QCheckBox*>(setting.Control)->isChecked());
+  ini.WriteString(kGeneral, kSplitLimit, SettingSplitLimit->text().toStdString());
   for (const TPathSetting& setting : kPathSettings)
     ini.WriteString(kPaths, setting.Key,
                     findChild<QLineEdit*>(setting.Control)->text().toStdString());
