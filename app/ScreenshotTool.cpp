@@ -85,7 +85,8 @@ std::unique_ptr<TVeskWindow> ShowWindow(vesk::app::TQtUserDialogs& dialogs) {
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: vesk_screenshots <source folder> <picture folder> <home folder>\n");
+    std::fprintf(stderr,
+                 "usage: vesk_screenshots <source folder> <picture folder> <home folder>\n");
     return 2;
   }
   const QString pictures = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "app/AppIcon.h"
 #include "app/LogConsole.h"
 #include "app/VeskWindow.h"
 
@@ -150,6 +151,7 @@ QHBoxLayout* ButtonWithEdit(QPushButton* button, QLineEdit* edit) {
 void TVeskWindow::CreateControls() {
   setObjectName(QStringLiteral("VeskWindow"));
   setWindowTitle(QStringLiteral("Vesk File-senpai~!"));
+  setWindowIcon(AppIcon());
   setFont(UiFont(11));
   resize(644, 341);
   setMinimumSize(644, 341);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QWheelEvent>
 #include <filesystem>
 
+#include "app/AppIcon.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/AppTests.h"
 
@@ -199,6 +201,23 @@ class StartupTest : public TWindowTest {
     auto* progress = Control<QWidget>(*window, "ProgressBar");
     QCOMPARE(progress->size(), QSize(150, 20));
     QCOMPARE(Control<QComboBox>(*window, "GameSelect")->maxVisibleItems(), 15);
+  }
+
+  // The window shows the program's own icon in each size it is drawn in, compiled in, not the
+  // toolkit's default. Compared premultiplied, the form the icon's pixmaps keep their pixels in.
+  void windowShowsTheProgramsIcon() {
+    auto window = MakeWindow();
+    for (int size : app::kAppIconSizes) {
+      const QString file =
+          QStringLiteral(VESK_SOURCE_DIR "/resources/veskfiletool-%1.png").arg(size);
+      const QImage ours = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QCOMPARE(ours.size(), QSize(size, size));
+      const QImage shown = window->windowIcon()
+                               .pixmap(ours.size())
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QCOMPARE(shown, ours);
+    }
   }
 
   void typedArchiveFlagsBecomeLowerCase() {
