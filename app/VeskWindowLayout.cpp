@@ -20,6 +20,7 @@
 #include <array>
 
 #include "app/AppIcon.h"
+#include "app/LogConsole.h"
 #include "app/VeskWindow.h"
 
 namespace vesk::app {
@@ -88,8 +89,9 @@ QLineEdit* ReadOnlyEdit(const char* name) {
   return edit;
 }
 
-QPlainTextEdit* TextBox(const char* name) {
-  auto* box = Named(new QPlainTextEdit, name);
+template <typename TBox = QPlainTextEdit>
+TBox* TextBox(const char* name) {
+  auto* box = Named(new TBox, name);
   box->setReadOnly(true);
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -336,14 +338,15 @@ QWidget* TVeskWindow::CreateBlacklistBox() {
 }
 
 // The notice that covers the Settings page while work runs. It stays readable although the page
-// under it is disabled then.
+// under it is disabled then: a disabled label draws its text in the disabled colour of the text
+// role, so both text roles keep their normal colours here.
 void TVeskWindow::CreateSettingsBlock(QWidget* page) {
   SettingsBlock = Named(new QFrame(page), "SettingsBlock");
   SettingsBlock->setFrameShape(QFrame::NoFrame);
   SettingsBlock->setAutoFillBackground(true);
   QPalette palette = SettingsBlock->palette();
-  palette.setColor(QPalette::Disabled, QPalette::WindowText,
-                   palette.color(QPalette::Active, QPalette::WindowText));
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
   SettingsBlock->setPalette(palette);
   BlockText01 =
       Named(new QLabel(QStringLiteral("You can't be in here when I'm working!!"), SettingsBlock),
@@ -404,12 +407,13 @@ QWidget* TVeskWindow::CreateGamePathBox() {
   GamePathBox->installEventFilter(this);
   GamePathViewport = GamePathBox->viewport();
   GamePathViewport->installEventFilter(this);
+  GamePathBox->verticalScrollBar()->installEventFilter(this);
   return GamePathBox;
 }
 
 QWidget* TVeskWindow::CreateLogPage() {
   QWidget* page = Page("SheetLog");
-  Console = TextBox("Console");
+  Console = TextBox<TLogConsole>("Console");
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(Console);
   return page;

@@ -8,6 +8,7 @@
 
 #include "app/HexToInt.h"
 #include "app/IniFile.h"
+#include "app/TextRules.h"
 #include "app/VeskWindow.h"
 
 namespace vesk::app {
@@ -87,8 +88,11 @@ void TVeskWindow::LoadSettings() {
   RefreshDependentControls();
   SettingArchiveFlags->setText(FlagText(ini.ReadInteger(kFlags, "Archive", 0)));
   SettingFileFlags->setText(FlagText(ini.ReadInteger(kFlags, "File", 0)));
-  for (const std::string& key : ini.ReadSection(kFilter))
-    zzFilterBox->addItem(QString::fromStdString(ini.ReadString(kFilter, key, {})));
+  // A blank entry would be part of every path and keep every file out; "+" refuses them too.
+  for (const std::string& key : ini.ReadSection(kFilter)) {
+    const std::string entry = ini.ReadString(kFilter, key, {});
+    if (!IsBlank(entry)) zzFilterBox->addItem(QString::fromStdString(entry));
+  }
 }
 
 // Throws EConvertError for a flag box the converter rejects, before anything is written, and

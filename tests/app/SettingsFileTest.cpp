@@ -200,6 +200,20 @@ class SettingsFileTest : public TWindowTest {
     QCOMPARE(FilterEntries(*window), QStringList{QStringLiteral("Scripts\\Source\\")});
   }
 
+  // A blank entry would be a fragment of every path: the scan would keep no file.
+  void blankFilterValuesAreSkipped() {
+    InstallGame("SSE", {{"meshes/a.nif", "mesh"}});
+    WriteSettings("[Filter]\r\n0=\r\n1=Meshes\\Old\\\r\n2=   \r\n");
+    auto window = MakeWindow();
+    QCOMPARE(FilterEntries(*window), QStringList{QStringLiteral("Meshes\\Old\\")});
+    Choose(*window, QStringLiteral("Skyrim Special Edition"));
+    QVERIFY(WaitIdle(*window));
+    QCOMPARE(window->State().archiveList.size(), std::size_t{1});
+
+    WriteSettings("[Filter]\r\n0=\r\n");
+    QCOMPARE(FilterEntries(*MakeWindow()), QStringList{QStringLiteral("Scripts\\Source\\")});
+  }
+
   void unknownSectionsAndKeysSurvive() {
     WriteSettings(
         "[Mine]\r\n; note\r\nColour = blue\r\nno value line\r\n"

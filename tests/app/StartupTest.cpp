@@ -250,6 +250,28 @@ class StartupTest : public TWindowTest {
     }
   }
 
+  // The notice sits on the page that the busy state disables, yet its text is drawn in the
+  // window's normal text colour, not the disabled grey.
+  void busyNoticeIsReadable() {
+    auto window = MakeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    Control<QTabWidget>(*window, "MetaFrame")->setCurrentIndex(1);
+    window->SetBusy(false, false);
+    QCoreApplication::processEvents();
+    const int text = window->palette().color(QPalette::Active, QPalette::WindowText).lightness();
+    for (const char* name : {"BlockText01", "BlockText02", "BlockText03"}) {
+      auto* label = Control<QLabel>(*window, name);
+      QVERIFY(label->isVisible() && !label->isEnabled());
+      const QImage picture = label->grab().toImage();
+      int darkest = 255;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          darkest = std::min(darkest, picture.pixelColor(x, y).lightness());
+      QVERIFY2(std::abs(darkest - text) <= 16, name);
+    }
+  }
+
   void gamePathBoxWheelAndWidth() {
     auto window = MakeWindow();
     window->show();
@@ -266,6 +288,8 @@ class StartupTest : public TWindowTest {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(box->viewport(), &wheel);
     QCOMPARE(box->verticalScrollBar()->value(), 20);
+    QCoreApplication::sendEvent(box->verticalScrollBar(), &wheel);  // over the bar itself
+    QCOMPARE(box->verticalScrollBar()->value(), 40);
 
     window->resize(900, 800);
     QCoreApplication::processEvents();
