@@ -77,7 +77,9 @@ void PrepareGame(const TPackGameOptions& options, const games::TGameList& games,
     throw std::runtime_error(NotDetected(game) + " Use --data <folder> to give a folder to pack.");
   if (options.Copy && !game.isValidPath)
     throw std::runtime_error("--copy needs the installed game: " + NotDetected(game));
-  if (options.Archive2) game.ArchivePath = FindArchive2(games);
+  // Only Fallout 76 hands its textures to the packer; the other games need no Fallout 4 for it.
+  if (options.Archive2 && platform::EqualIgnoringAsciiCase(game.ShortName, "FO76"))
+    game.ArchivePath = FindArchive2(games);
   if (options.TexturesArchive && (game.isBA2 || game.BSAType != baSSE))
     throw std::invalid_argument("--textures-archive is for Skyrim Special Edition and Skyrim VR; " +
                                 game.Name +

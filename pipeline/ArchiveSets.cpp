@@ -118,7 +118,8 @@ bool PacksTexturesWithArchive2(const TArchiveSettings& settings, const games::TV
 std::vector<TArchiveSet> PlanArchiveSets(const games::TVeskGame& game,
                                          const TArchiveSettings& settings,
                                          const std::vector<std::string>& mainList,
-                                         const std::vector<std::string>& textList, bool hasSounds) {
+                                         const std::vector<std::string>& textList,
+                                         const std::string& scannedFolder, bool hasSounds) {
   std::vector<std::string> mainFiles;
   std::vector<std::string> textureFiles;
   if (SeparatesTextures(settings, game)) {
@@ -128,7 +129,7 @@ std::vector<TArchiveSet> PlanArchiveSets(const games::TVeskGame& game,
     mainFiles = mainList;
     textureFiles = textList;
   }
-  const std::string root = game.GetDataPath(true);
+  const std::string& root = scannedFolder;
   const TArchiveSettings mainSettings = MainArchiveSettings(settings);
   const TArchiveSettings textureSettings = TextureArchiveSettings(settings, game);
   const TBSArchiveType textureType = game.isBA2 ? baFO4dds : game.BSAType;

@@ -49,6 +49,7 @@ bool PacksTexturesWithArchive2(const TArchiveSettings& settings, const games::TV
 std::vector<TArchiveSet> PlanArchiveSets(const games::TVeskGame& game,
                                          const TArchiveSettings& settings,
                                          const std::vector<std::string>& mainList,
-                                         const std::vector<std::string>& textList, bool hasSounds);
+                                         const std::vector<std::string>& textList,
+                                         const std::string& scannedFolder, bool hasSounds);
 
 }  // namespace vesk::pipeline

@@ -9,6 +9,7 @@
 #include "pipeline/IniFragment.h"
 #include "pipeline/PluginsTxt.h"
 #include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -34,31 +35,40 @@ TArchiveThread::TArchiveThread(const TWorkerContext& context, games::TVeskGame& 
 
 void TArchiveThread::Execute() {
   UpdateUI(false, false);
-  bool packed = false;
-  try {
-    PackingSteps();
-    packed = true;
-  } catch (const std::exception& e) {
-    AddMessage(ErrorText(e), true, false);
-  }
+  // After a failed step the output folder holds a previous run's files or a partial archive:
+  // nothing of it goes into the game, and no location is shown.
+  const bool packed = Guarded([this] { PackingSteps(); }) && !fStepFailed;
   if (settings.RegisterPlugin) RegisterPlugin();
-  DeleteListFile();
-  const bool copied = settings.AutoCopy && CopyResults();
+  Guarded([this] { DeleteListFile(); });
+  bool copied = false;
+  if (packed && settings.AutoCopy) Guarded([&] { copied = CopyResults(); });
   // The window stays busy until the copies are done, so a second run cannot clear the folder
   // they read from.
   State().isBuildingArchive = false;
   UpdateUI(true, false);
-  // After a failed run the folder does not hold what the user asked for.
   if (packed && !copied) ShowLocation();
+}
+
+// A failing step becomes an "Error: " line, so the closing steps after it still run. Returns
+// whether the step ran through.
+bool TArchiveThread::Guarded(const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception& e) {
+    AddMessage(ErrorText(e), true, false);
+    return false;
+  }
 }
 
 // The plan comes first: a file too large for any archive stops the run before anything is
 // cleared or written.
 void TArchiveThread::PackingSteps() {
-  sets = PlanArchiveSets(thisGame, settings, mainList, textList, State().hasSounds);
-  ClearOutputFolder();
+  sets = PlanArchiveSets(thisGame, settings, mainList, textList, State().scannedFolder,
+                         State().hasSounds);
+  platform::DeleteFolderTree(ToFsPath(thisGame.OutputDataPath));
   Clock().Sleep(std::chrono::milliseconds(500));
-  fs::create_directories(fs::absolute(ToFsPath(thisGame.OutputDataPath)));
+  platform::CreateFolders(fs::absolute(ToFsPath(thisGame.OutputDataPath)));
   WritePayloads();
   for (const TArchiveSet& set : sets) BuildSet(set);
 }
@@ -92,19 +102,12 @@ void TArchiveThread::BuildSet(const TArchiveSet& set) {
                  set.TextureName);
 }
 
-// Links inside the folder are removed, never what they point to.
-void TArchiveThread::ClearOutputFolder() {
-  const fs::path folder = ToFsPath(thisGame.OutputDataPath);
-  std::error_code error;
-  fs::remove_all(folder, error);
-  if (error) throw fs::filesystem_error("Cannot clear the output folder", folder, error);
-}
-
 void TArchiveThread::BuildArchive(const std::vector<std::string>& fileList,
                                   const TArchiveSettings& archiveSettings, const std::string& path,
                                   const std::string& name) {
   TBuildArchiveThread builder(Context(), thisGame, fileList, archiveSettings, path);
   builder.RunAndWait();
+  if (builder.ReportedError()) fStepFailed = true;
   if (sets.size() > 1) ReportArchive(path, name, fileList.size());
 }
 
@@ -122,8 +125,14 @@ void TArchiveThread::ReportArchive(const std::string& path, const std::string& n
 
 void TArchiveThread::PackTexturesWithArchive2() {
   platform::WriteTextFile(ToFsPath(ListFilePath()), textList);
-  TArchiveWrapperThread packer(Context(), thisGame.ArchivePath, ListFilePath());
+  TArchiveWrapperThread packer(Context(), thisGame.ArchivePath, ListFilePath(),
+                               thisGame.WinePrefix);
   packer.RunAndWait();
+  if (!packer.ReportedError()) return;
+  fStepFailed = true;
+  // Whatever a failed packer left behind is no archive the game could be given.
+  std::error_code ignored;
+  fs::remove(ToFsPath(thisGame.BSATexturePath), ignored);
 }
 
 // A plugins.txt that cannot be updated spoils nothing else of the run's end.

@@ -2,6 +2,8 @@
 // The packing run of one press of Create Archive: clears the game's output folder, deploys the
 // stub plugin and INI fragment, builds the archives one after another, registers the plugin,
 // optionally copies everything into the game and tells the user where the files are.
+#include <functional>
+
 #include "games/VeskGame.h"
 #include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveSettings.h"
@@ -19,8 +21,8 @@ class TArchiveThread final : public TVeskThread {
   void Execute() override;
 
  private:
+  bool Guarded(const std::function<void()>& step);
   void PackingSteps();
-  void ClearOutputFolder();
   void WritePayloads();
   std::vector<std::string> MainArchiveNames() const;
   void BuildSet(const TArchiveSet& set);
@@ -42,6 +44,7 @@ class TArchiveThread final : public TVeskThread {
   TArchiveSettings settings;
   games::TVeskGame& thisGame;
   std::vector<TArchiveSet> sets;  // what the run writes, planned at its start
+  bool fStepFailed = false;       // a builder or the packer reported an error
 };
 
 }  // namespace vesk::pipeline

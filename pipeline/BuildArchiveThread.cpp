@@ -30,7 +30,7 @@ TBuildArchiveThread::TBuildArchiveThread(const TWorkerContext& context,
       archivePath(std::move(archivePath)) {}
 
 void TBuildArchiveThread::Execute() {
-  rootName = thisGame.GetDataPath(true);
+  rootName = State().scannedFolder;
   Prefix = "Background Archiver: ";
   // Names inside archives always use "\", whatever the file system's separator.
   std::vector<std::string> relList;

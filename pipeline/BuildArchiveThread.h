@@ -13,7 +13,7 @@ namespace vesk::pipeline {
 
 class TBuildArchiveThread final : public TVeskThread {
  public:
-  // fileList (full paths below the game's folder to pack) must outlive the builder. The archive
+  // fileList (full paths below the state's scannedFolder) must outlive the builder. The archive
   // goes to archivePath; empty: the profile's own main or texture archive.
   TBuildArchiveThread(const TWorkerContext& context, const games::TVeskGame& thisGame,
                       const std::vector<std::string>& fileList, TArchiveSettings settings,

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/AsciiCase.h"
+#include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -55,14 +56,20 @@ bool AddPluginLine(std::vector<std::string>& lines, const TPluginLine& plugin) {
 }
 
 // On POSIX the game may have written "Plugins.txt"; Wine finds either spelling, so that file is
-// the one to update rather than a second one beside it.
+// the one to update rather than a second one beside it. Of several spellings the exact name wins,
+// then the first in byte order, so the choice never depends on the order of the folder's listing.
 fs::path PluginsFile(const fs::path& folder) {
+  constexpr std::string_view kName = "plugins.txt";
+  std::optional<std::string> found;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (platform::EqualIgnoringAsciiCase(platform::FromFsPath(entry.path().filename()),
-                                         "plugins.txt"))
-      return entry.path();
-  return folder / "plugins.txt";
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = platform::FromFsPath(entry.path().filename());
+    std::error_code kindError;
+    if (!platform::EqualIgnoringAsciiCase(name, kName) || entry.is_directory(kindError)) continue;
+    if (name == kName) return entry.path();
+    if (!found || name < *found) found = name;
+  }
+  return folder / platform::ToFsPath(found.value_or(std::string(kName)));
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ bool UpdatePluginsTxt(const games::TVeskGame& game, const std::vector<std::strin
   if (!platform::IsRootedPath(game.AppDataPath))
     throw std::runtime_error("No local application data folder is known for " + game.Name);
   const fs::path folder = platform::ToFsPath(game.AppDataPath);
-  fs::create_directories(folder);
+  platform::CreateFolders(folder);
   const fs::path file = PluginsFile(folder);
   platform::TTextFileContents contents;
   if (fs::exists(file)) contents = platform::ReadTextFileContents(file);

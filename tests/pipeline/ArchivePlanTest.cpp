@@ -103,7 +103,7 @@ TEST_F(SparsePlanTest, GigabytesSplitIntoArchivesWithinTheLimit) {
   std::sort(list.begin(), list.end());
   ASSERT_EQ(list.size(), 33u);
 
-  const auto sets = pipeline::PlanArchiveSets(game, {}, list, {}, false);
+  const auto sets = pipeline::PlanArchiveSets(game, {}, list, {}, state.scannedFolder, false);
   ASSERT_EQ(sets.size(), 3u);
   const std::vector<std::size_t> counts = {2, 11, 20};
   const std::string root = game.GetDataPath(true);
@@ -132,7 +132,8 @@ TEST_F(SparsePlanTest, GigabytesSplitIntoArchivesWithinTheLimit) {
     EXPECT_EQ(in.size(), folder == "meshes/huge" ? 2u : 1u) << folder;
 
   // Splitting off, or a BA2 game without a limit of the user's: one archive, the list as it is.
-  const auto whole = pipeline::PlanArchiveSets(game, {.SplitArchives = false}, list, {}, false);
+  const auto whole = pipeline::PlanArchiveSets(game, {.SplitArchives = false}, list, {},
+                                               state.scannedFolder, false);
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(whole[0].MainFiles, list);
 }
@@ -142,9 +143,11 @@ TEST_F(SparsePlanTest, Fallout4IsSplitOnlyAtTheUsersLimit) {
   for (int file = 0; file < 3; ++file)
     WriteSparse(game, "meshes/m" + std::to_string(file) + ".nif", 1000 * kMiB);
   Scan(game);
-  EXPECT_EQ(pipeline::PlanArchiveSets(game, {}, state.archiveList, {}, false).size(), 1u);
-  const auto sets =
-      pipeline::PlanArchiveSets(game, {.SplitLimit = 1500 * kMiB}, state.archiveList, {}, false);
+  EXPECT_EQ(
+      pipeline::PlanArchiveSets(game, {}, state.archiveList, {}, state.scannedFolder, false).size(),
+      1u);
+  const auto sets = pipeline::PlanArchiveSets(game, {.SplitLimit = 1500 * kMiB}, state.archiveList,
+                                              {}, state.scannedFolder, false);
   ASSERT_EQ(sets.size(), 3u);
   EXPECT_EQ(sets[2].MainName, "VeskFile2 - Main.ba2");
   EXPECT_EQ(sets[2].TextureName, "VeskFile2 - Textures.ba2");

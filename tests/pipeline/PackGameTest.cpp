@@ -132,6 +132,10 @@ TEST_F(PackGameTest, UndetectedGameNeedsData) {
   EXPECT_EQ(archive2.Err,
             "vesk-archive: error: Archive2 was not found: Fallout 4 was not detected: no "
             "installation is registered.\n");
+  // Only Fallout 76 hands textures to the packer; no other game needs Fallout 4 for it.
+  const TRun skyrim =
+      Run({"pack-game", "sse", "--data", Path("loose").string(), "--archive2", "--no-register"});
+  EXPECT_EQ(skyrim.Code, 0) << skyrim.Err;
 }
 
 // The split options: a small limit gives a set per folder, textures go apart on request, and

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -71,5 +72,19 @@ std::uint32_t ReadU32(const Bytes& data, std::size_t offset) {
 std::uint64_t ReadU64(const Bytes& data, std::size_t offset) {
   return ReadU32(data, offset) | static_cast<std::uint64_t>(ReadU32(data, offset + 4)) << 32;
 }
+
+#ifndef _WIN32
+TScopedVariable::TScopedVariable(const char* name, const std::string& value) : fName(name) {
+  if (const char* old = std::getenv(name)) fOld = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+TScopedVariable::~TScopedVariable() {
+  if (fOld)
+    ::setenv(fName, fOld->c_str(), 1);
+  else
+    ::unsetenv(fName);
+}
+#endif
 
 }  // namespace vesk::test
