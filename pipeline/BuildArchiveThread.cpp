@@ -7,16 +7,10 @@
 
 #include "archive/DDS.h"
 #include "pipeline/ArchiveSizeWarning.h"
+#include "pipeline/FlagOverrides.h"
 #include "platform/Paths.h"
 
 namespace vesk::pipeline {
-namespace {
-
-bool TakesFlagOverrides(TBSArchiveType type) {
-  return type == baTES4 || type == baFO3 || type == baSSE;
-}
-
-}  // namespace
 
 TBuildArchiveThread::TBuildArchiveThread(const TWorkerContext& context,
                                          const games::TVeskGame& thisGame,
@@ -75,9 +69,8 @@ void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::st
   } else {
     archive.CreateArchive(ArchivePath(), thisGame.BSAType, relList);
   }
-  if (!TakesFlagOverrides(thisGame.BSAType) || !settings.UseFlags) return;
-  if (settings.ArchFlags != 0) archive.SetArchiveFlags(settings.ArchFlags);
-  if (settings.FileFlags != 0) archive.SetFileFlags(settings.FileFlags);
+  if (TakesFlagOverrides(thisGame.BSAType) && settings.UseFlags)
+    ApplyFlagOverrides(archive, settings.ArchFlags, settings.FileFlags);
 }
 
 // The add loop, in one place. The engine reads, digests and compresses on every core when
@@ -88,10 +81,9 @@ bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
   currentCount = 0;
   const bool parallel = archive.Sync != nullptr;
   // As many threads as the process allows: every core, unless a caller set a limit.
-  const unsigned threads =
-      parallel ? static_cast<unsigned>(tbb::global_control::active_value(
-                     tbb::global_control::max_allowed_parallelism))
-               : 1;
+  const unsigned threads = parallel ? static_cast<unsigned>(tbb::global_control::active_value(
+                                          tbb::global_control::max_allowed_parallelism))
+                                    : 1;
   bool failed = false;
   archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
     if (!error) {
