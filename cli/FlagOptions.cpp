@@ -20,7 +20,7 @@ const CLI::Validator kHexadecimal(
         return "not a hexadecimal number of at most 8 digits: \"" + text + "\"";
       }
     },
-    "HEX");
+    "");
 
 }  // namespace
 
@@ -36,8 +36,10 @@ void AddFlagOptions(CLI::App& command, TFlagOverrides& overrides) {
   const std::string applies =
       " (hexadecimal, 0x optional; Skyrim-family kinds only; 0 keeps the computed value)";
   command.add_option("--archive-flags", overrides.ArchiveFlags, "Archive flags to write" + applies)
+      ->type_name("HEX")
       ->check(kHexadecimal);
   command.add_option("--file-flags", overrides.FileFlags, "File flags to write" + applies)
+      ->type_name("HEX")
       ->check(kHexadecimal);
 }
 
