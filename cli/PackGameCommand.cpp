@@ -38,6 +38,9 @@ struct TPackGameOptions {
   bool NoRegister = false;
   TFlagOverrides Flags;
   std::vector<std::string> Excludes;  // the user blacklist; empty: the window's default entry
+  bool NoSplit = false;
+  std::uint64_t SplitLimitMiB = 0;  // 0: the game's own limit
+  bool TexturesArchive = false;
 };
 
 // The built-in banned names, then the user blacklist, as the window's scan gets them.
@@ -91,6 +94,11 @@ void PrepareGame(const TPackGameOptions& options, const games::TGameList& games,
   if (options.Copy && !game.isValidPath)
     throw std::runtime_error("--copy needs the installed game: " + NotDetected(game));
   if (options.Archive2) game.ArchivePath = FindArchive2(games);
+  if (options.TexturesArchive && (game.isBA2 || game.BSAType != baSSE))
+    throw std::invalid_argument("--textures-archive is for Skyrim Special Edition and Skyrim VR; " +
+                                game.Name +
+                                (game.isBA2 ? " keeps its textures apart already"
+                                            : " loads no texture archive of its own"));
 }
 
 void PackGame(const TPackGameOptions& options) {
@@ -118,6 +126,9 @@ void PackGame(const TPackGameOptions& options) {
     settings.UseFlags = options.Flags.Given();
     settings.ArchFlags = options.Flags.ArchiveFlagsValue();
     settings.FileFlags = options.Flags.FileFlagsValue();
+    settings.SplitArchives = !options.NoSplit;
+    settings.SplitLimit = options.SplitLimitMiB << 20;
+    settings.SeparateTextures = options.TexturesArchive;
     state.isBuildingArchive = true;
     pipeline::StartArchiveThread(port, state, game, settings);
     pipeline::WaitForWorkers(state);
@@ -162,6 +173,18 @@ void AddPackGameCommand(CLI::App& app) {
                                 : std::string();
           },
           ""));
+  auto* noSplit = command->add_flag("--no-split", options->NoSplit,
+                                    "Write one archive whatever its size (BSA: 2 GiB at most)");
+  command
+      ->add_option("--split-limit", options->SplitLimitMiB,
+                   "Start a further archive (and stub plugin) before one passes MIB mebibytes; "
+                   "default: 2048 for BSA archives, no limit for BA2")
+      ->type_name("MIB")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40))
+      ->excludes(noSplit);
+  command->add_flag("--textures-archive", options->TexturesArchive,
+                    "Skyrim SE / VR: textures into VeskFile - Textures.bsa, compressed with "
+                    "--compress even when sounds keep the main archive uncompressed");
   command->callback([options] { PackGame(*options); });
 }
 

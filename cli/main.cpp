@@ -1,5 +1,6 @@
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "cli/Commands.h"
 #include "cli/GameCommands.h"
@@ -14,6 +15,7 @@ void PrintError(std::string_view message) {
 
 int main(int argc, char** argv) {
   CLI::App app{"vesk-archive: packs and reads game archives (BSA, BA2)"};
+  app.set_version_flag("--version", std::string("vesk-archive ") + VESK_VERSION_STRING);
   app.require_subcommand(1);
   vesk::cli::AddPackCommand(app);
   vesk::cli::AddListCommand(app);

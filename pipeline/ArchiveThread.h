@@ -3,6 +3,7 @@
 // stub plugin and INI fragment, builds the archives one after another, registers the plugin,
 // optionally copies everything into the game and tells the user where the files are.
 #include "games/VeskGame.h"
+#include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveSettings.h"
 #include "pipeline/VeskThread.h"
 
@@ -20,11 +21,18 @@ class TArchiveThread final : public TVeskThread {
  private:
   void PackingSteps();
   void ClearOutputFolder();
-  void BuildArchive(const std::vector<std::string>& fileList);
+  void WritePayloads();
+  std::vector<std::string> MainArchiveNames() const;
+  void BuildSet(const TArchiveSet& set);
+  void BuildArchive(const std::vector<std::string>& fileList,
+                    const TArchiveSettings& archiveSettings, const std::string& path,
+                    const std::string& name);
+  void ReportArchive(const std::string& path, const std::string& name, std::size_t files);
   void PackTexturesWithArchive2();
   void RegisterPlugin();
   void DeleteListFile();
   bool CopyResults();
+  std::vector<std::string> PluginNames() const;
   bool CopyToDataFolder(const std::string& source, const std::string& name);
   void ShowLocation();
   std::string ListFilePath() const;
@@ -33,6 +41,7 @@ class TArchiveThread final : public TVeskThread {
   const std::vector<std::string>& textList;
   TArchiveSettings settings;
   games::TVeskGame& thisGame;
+  std::vector<TArchiveSet> sets;  // what the run writes, planned at its start
 };
 
 }  // namespace vesk::pipeline

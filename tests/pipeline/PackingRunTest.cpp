@@ -26,18 +26,6 @@ const std::string kLocationTail =
 
 class PackingRunTest : public PackingTest {
  protected:
-  // Scans the game, forgets the scan's messages, and packs.
-  void ScanAndPack(games::TVeskGame& game, TArchiveSettings settings) {
-    Scan(game);
-    port.Clear();
-    Pack(game, settings);
-  }
-  fs::path Output(const games::TVeskGame& game) { return Path("VeskOutput") / game.Name; }
-  std::set<std::string> OutputNames(const games::TVeskGame& game) {
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : FilesBelow(Output(game))) names.insert(name);
-    return names;
-  }
   std::string Location(const games::TVeskGame& game) {
     return "Packed files can be found in [ " + Output(game).string() + kLocationTail;
   }
