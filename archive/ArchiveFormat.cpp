@@ -70,6 +70,10 @@ std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileR
   return Extract(a, aFileRecord, target).size();
 }
 
+std::optional<std::uint64_t> TArchiveFormat::PackedSize(const TArchiveState&, TFileRecord) const {
+  return std::nullopt;
+}
+
 void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {
 }
 
@@ -115,6 +119,15 @@ void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t siz
 
 void ThrowDataPast4GiB(std::string_view aFileName) {
   throw EBSArchiveError("Archive data would pass 4 GiB with file: " + std::string(aFileName));
+}
+
+std::string ZLibShortfall(std::size_t produced, std::size_t size) {
+  return "zlib stream ends after " + std::to_string(produced) + " of " + std::to_string(size) +
+         " bytes";
+}
+
+std::string ZLibOverrun(std::size_t size) {
+  return "zlib stream does not end within its " + std::to_string(size) + " bytes";
 }
 
 std::string ToArchiveName(std::string_view aFileName) {

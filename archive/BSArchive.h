@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -57,7 +58,7 @@ class TBSArchive : private TArchiveState {
   std::vector<std::uint8_t> ExtractFileData(TFileRecord aFileRecord);
   // The same into buffers the calling thread reuses from file to file; the bytes stay valid
   // until the buffer is used again. Any number of threads may extract at once, Sync or not.
-  std::span<const std::uint8_t> ExtractFileData(TFileRecord aFileRecord, TExtractBuffer& aBuffer);
+  std::span<const std::uint8_t> ExtractFileData(TFileRecord aFileRecord, TExtractTarget& aBuffer);
   std::vector<std::uint8_t> ExtractFileData(std::string_view aFileName);
   void ExtractFileToStream(std::string_view aFileName, std::ostream& aStream);
   void ExtractFile(std::string_view aFileName, const std::string& aSaveAs);
@@ -66,6 +67,8 @@ class TBSArchive : private TArchiveState {
   // The length ExtractFileData would return, read from the tables (and for compressed BSA files
   // from the size field in front of the data) without decompressing.
   std::uint64_t ExtractedFileSize(TFileRecord aFileRecord);
+  // The bytes the file's compressed data takes in the archive; none when it is stored raw.
+  std::optional<std::uint64_t> PackedFileSize(TFileRecord aFileRecord) const;
 
   const std::string& FileName() const { return fFileName; }
   TBSArchiveType ArchiveType() const { return fType; }
