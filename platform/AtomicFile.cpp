@@ -1,16 +1,16 @@
 #include "platform/AtomicFile.h"
 
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "platform/File.h"
 #include "platform/Paths.h"
+#include "platform/UnfinishedFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
-namespace {
-
 // A name of its own per write, so two writers of one file do not share a temporary file.
 fs::path TemporaryBeside(const fs::path& path) {
   std::random_device random;
@@ -21,13 +21,16 @@ fs::path TemporaryBeside(const fs::path& path) {
   return temporary;
 }
 
+namespace {
+
 // Errors name the user's file, not the temporary one they never asked for.
 void WriteAll(const fs::path& temporary, const fs::path& path,
               std::span<const std::uint8_t> bytes) {
   try {
-    TFileHandle file(temporary, TFileMode::fmCreate);
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
-      throw EFileError("Cannot write file \"" + FromFsPath(path) + "\".");
+    std::optional<TFileHandle> file;
+    CreateUnfinished(temporary, [&] { file.emplace(temporary, TFileMode::fmCreate); });
+    if (!file->Write(bytes.data(), bytes.size()) || !file->Close())
+      throw EFileError("Cannot write file \"" + FromFsPath(path) + "\". " + file->ErrorText());
   } catch (const EFileError& e) {
     std::string message = e.what();
     const std::string temporaryText = FromFsPath(temporary);
@@ -45,11 +48,13 @@ void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     WriteAll(temporary, path, bytes);
     std::error_code error;
     fs::rename(temporary, path, error);
+    ForgetUnfinished(temporary);
     if (error)
       throw EFileError("Cannot replace file \"" + FromFsPath(path) + "\". " + error.message());
   } catch (...) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
+    ForgetUnfinished(temporary);
     throw;
   }
 }

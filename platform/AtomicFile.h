@@ -8,6 +8,9 @@
 
 namespace vesk::platform {
 
+// A free name for a temporary file in the folder of `path`: its name with a random suffix.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& path);
+
 // Throws EFileError naming the file; the temporary file is removed again on failure.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
