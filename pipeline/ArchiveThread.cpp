@@ -50,7 +50,7 @@ void TArchiveThread::Execute() {
   State().isBuildingArchive = false;
   UpdateUI(true, false);
   // After a failed run the folder does not hold what the user asked for.
-  if (packed && !copied) ShowLocation();
+  if (packed && !archiveFailed && !copied) ShowLocation();
 }
 
 void TArchiveThread::PackingSteps() {
@@ -87,6 +87,7 @@ void TArchiveThread::ClearOutputFolder() {
 void TArchiveThread::BuildArchive(const std::vector<std::string>& fileList) {
   TBuildArchiveThread builder(Context(), thisGame, fileList, settings);
   builder.RunAndWait();
+  archiveFailed = archiveFailed || builder.Failed();
 }
 
 void TArchiveThread::PackTexturesWithArchive2() {

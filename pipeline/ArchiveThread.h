@@ -33,6 +33,7 @@ class TArchiveThread final : public TVeskThread {
   const std::vector<std::string>& textList;
   TArchiveSettings settings;
   games::TVeskGame& thisGame;
+  bool archiveFailed = false;  // an archive builder logged a failure
 };
 
 }  // namespace vesk::pipeline

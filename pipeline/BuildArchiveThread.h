@@ -17,6 +17,9 @@ class TBuildArchiveThread final : public TVeskThread {
   TBuildArchiveThread(const TWorkerContext& context, const games::TVeskGame& thisGame,
                       const std::vector<std::string>& fileList, TArchiveSettings settings);
 
+  // Whether the run logged a failure (the archive is then missing or incomplete).
+  bool Failed() const { return failed; }
+
  protected:
   void Execute() override;
 
@@ -34,6 +37,7 @@ class TBuildArchiveThread final : public TVeskThread {
   const games::TVeskGame& thisGame;
   std::string rootName;
   std::size_t currentCount = 0;
+  bool failed = false;
 };
 
 }  // namespace vesk::pipeline
