@@ -1,5 +1,13 @@
 #include "tests/support/TestSupport.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -71,5 +79,22 @@ std::uint32_t ReadU32(const Bytes& data, std::size_t offset) {
 std::uint64_t ReadU64(const Bytes& data, std::size_t offset) {
   return ReadU32(data, offset) | static_cast<std::uint64_t>(ReadU32(data, offset + 4)) << 32;
 }
+
+#ifndef _WIN32
+int RunWithFileSizeLimit(const std::string& command, std::uint64_t bytes) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{bytes, bytes};
+    // An ignored signal stays ignored across exec: the write then fails instead of killing.
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) == 0)
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
 
 }  // namespace vesk::test
