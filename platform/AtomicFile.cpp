@@ -21,6 +21,14 @@ fs::path TemporaryBeside(const fs::path& path) {
   return temporary;
 }
 
+std::string NamingTheTarget(std::string message, const fs::path& temporary,
+                            const fs::path& target) {
+  const std::string temporaryText = FromFsPath(temporary);
+  if (const auto at = message.find(temporaryText); at != std::string::npos)
+    message.replace(at, temporaryText.size(), FromFsPath(target));
+  return message;
+}
+
 namespace {
 
 // Errors name the user's file, not the temporary one they never asked for.
@@ -32,11 +40,7 @@ void WriteAll(const fs::path& temporary, const fs::path& path,
     if (!file->Write(bytes.data(), bytes.size()) || !file->Close())
       throw EFileError("Cannot write file \"" + FromFsPath(path) + "\". " + file->ErrorText());
   } catch (const EFileError& e) {
-    std::string message = e.what();
-    const std::string temporaryText = FromFsPath(temporary);
-    if (const auto at = message.find(temporaryText); at != std::string::npos)
-      message.replace(at, temporaryText.size(), FromFsPath(path));
-    throw EFileError(message);
+    throw EFileError(NamingTheTarget(e.what(), temporary, path));
   }
 }
 

@@ -13,12 +13,7 @@ TPartialFile::TPartialFile(fs::path target)
   try {
     CreateUnfinished(fTemporary, [&] { fFile.emplace(fTemporary, TFileMode::fmCreateNoLink); });
   } catch (const EFileError& e) {
-    // The user knows the target, not the temporary name.
-    std::string message = e.what();
-    const std::string temporary = FromFsPath(fTemporary);
-    if (const auto at = message.find(temporary); at != std::string::npos)
-      message.replace(at, temporary.size(), FromFsPath(fTarget));
-    throw EFileError(message);
+    throw EFileError(NamingTheTarget(e.what(), fTemporary, fTarget));
   }
 }
 
