@@ -36,9 +36,12 @@ struct TInFlight {
   TReservation Reservation;
 };
 
-// The in-flight files; the schedule bounds how many there are.
+// The in-flight files; the schedule bounds how many there are. A buffer is kept for the next
+// file (no allocation and page faults per file) while it is no larger than an even share of the
+// budget, so idle buffers never hold more than the budget either.
 class TInFlightPool {
  public:
+  explicit TInFlightPool(std::size_t keepLimit) : fKeepLimit(keepLimit) {}
   TInFlight* Take(std::size_t index) {
     std::lock_guard guard(fMutex);
     if (fFree.empty()) {
@@ -55,12 +58,13 @@ class TInFlightPool {
     item->Source.reset();
     item->Error = nullptr;
     item->Reservation = {};
-    item->Buffer.Trim();
+    if (item->Buffer.Capacity() > fKeepLimit) item->Buffer = {};
     std::lock_guard guard(fMutex);
     fFree.push_back(item);
   }
 
  private:
+  const std::size_t fKeepLimit;
   std::mutex fMutex;
   std::vector<std::unique_ptr<TInFlight>> fAll;
   std::vector<TInFlight*> fFree;
@@ -105,8 +109,8 @@ void TBSArchive::AddFiles(std::string_view aRootDir, std::span<const std::string
   // caller's lock the two still need one.
   TMutexSync ownSync;
   IReadWriteSync* sync = Sync ? Sync.get() : &ownSync;
-  TAddSchedule schedule(aFileNames.size(), threads, kFilesAheadPerThread * threads,
-                        kInFlightBudget);
+  const std::size_t filesAhead = kFilesAheadPerThread * threads;
+  TAddSchedule schedule(aFileNames.size(), threads, filesAhead, kInFlightBudget);
   const auto prepare = [&](TInFlight& item) {
     try {
       const std::string& path = aFileNames[item.Index];
@@ -153,7 +157,7 @@ void TBSArchive::AddFiles(std::string_view aRootDir, std::span<const std::string
     }
   };
 
-  TInFlightPool pool;
+  TInFlightPool pool(std::max<std::size_t>(kInFlightBudget / filesAhead, kReadWholeLimit));
   const auto work = [&] {
     while (const std::optional<std::size_t> index = schedule.Take()) {
       TInFlight* item = pool.Take(*index);
