@@ -4,6 +4,7 @@
 // workers' port to the window: their effects arrive as blocking queued calls on its thread.
 #include <QMainWindow>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class QTabWidget;
 class QTimer;
 
 namespace vesk::app {
+
+class TLogConsole;
 
 class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   Q_OBJECT
@@ -92,6 +95,7 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   void GamePathBoxResize();
   void WaitForWorkers();
   void CloseWhenWorkersEnd();
+  [[noreturn]] void QuitLeavingWorkers();
 
   // The settings file (VeskWindowSettings.cpp).
   void LoadSettings();
@@ -101,6 +105,9 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
 
   // User commands (VeskWindowCommands.cpp).
   void SelectGame(int index, bool refresh);
+  void ForgetChosenGame();
+  bool WorkerRunning() const;
+  void StartWorker(std::atomic<bool>& busyFlag, bool fileList, const std::function<void()>& start);
   void GameSelectChange();
   void RefreshButtonClick();
   void SelectButtonClick();
@@ -118,7 +125,6 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   // Log and status line (VeskWindowLog.cpp).
   void WriteHeaderLine();
   void SettingAutoScrollClick();
-  void ScrollConsoleToEnd();
   void SaveLogFile();
   void FlushFileList();
 
@@ -157,12 +163,16 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   QCheckBox* SettingCompress = nullptr;
   QCheckBox* SettingShare = nullptr;
   QCheckBox* SettingThreaded = nullptr;
+  QCheckBox* SettingSplitArchives = nullptr;
+  QCheckBox* SettingSeparateTextures = nullptr;
   QCheckBox* SettingAdvanced = nullptr;
   QGroupBox* AdvancedSettings = nullptr;
   QLabel* ArchiveFlags = nullptr;
   QLineEdit* SettingArchiveFlags = nullptr;
   QLabel* FileFlags = nullptr;
   QLineEdit* SettingFileFlags = nullptr;
+  QLabel* SplitLimit = nullptr;
+  QLineEdit* SettingSplitLimit = nullptr;
   QCheckBox* SettingAutoScroll = nullptr;
   QCheckBox* SettingAutoCopy = nullptr;
   QCheckBox* SettingAutoRefresh = nullptr;
@@ -190,7 +200,7 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   std::vector<QGroupBox*> fGamePathGroups;
   std::vector<QPushButton*> fPathButtons;
   // Log page.
-  QPlainTextEdit* Console = nullptr;
+  TLogConsole* Console = nullptr;
 };
 
 }  // namespace vesk::app

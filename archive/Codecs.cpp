@@ -28,6 +28,8 @@ LZ4F_preferences_t LZ4FramePreferences(int level) {
   return prefs;
 }
 
+constexpr std::size_t kLZ4PieceSize = 4 * 1024 * 1024;  // one independent block per piece
+
 struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
@@ -189,9 +191,22 @@ std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
   return InflateWithZLib(packed, destination);
 }
 
+std::size_t ZLibCompressedBound(std::size_t size) {
+  // Without a compressor the bound holds for every level.
+  return libdeflate_zlib_compress_bound(nullptr, size);
+}
+
+// The room CompressLZ4 makes for the header, each piece and the end, added up.
+std::size_t LZ4CompressedBound(std::size_t size) {
+  const LZ4F_preferences_t prefs = LZ4FramePreferences(kLZ4Level);
+  const std::size_t fullPieces = size / kLZ4PieceSize;
+  const std::size_t rest = size % kLZ4PieceSize;
+  return LZ4F_HEADER_SIZE_MAX + fullPieces * LZ4F_compressBound(kLZ4PieceSize, &prefs) +
+         (rest > 0 ? LZ4F_compressBound(rest, &prefs) : 0) + LZ4F_compressBound(0, &prefs);
+}
+
 void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
                  int level) {
-  constexpr std::size_t kPieceSize = 4 * 1024 * 1024;  // one independent block per piece
   const LZ4F_preferences_t prefs = LZ4FramePreferences(level);
   LZ4F_cctx* raw = nullptr;
   if (LZ4F_isError(LZ4F_createCompressionContext(&raw, LZ4F_VERSION))) ThrowLZ4CompressionError();
@@ -206,8 +221,8 @@ void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>&
   append(LZ4F_HEADER_SIZE_MAX, [&](std::uint8_t* out, std::size_t room) {
     return LZ4F_compressBegin(context.get(), out, room, &prefs);
   });
-  for (std::size_t pos = 0; pos < input.size(); pos += kPieceSize) {
-    const std::size_t piece = std::min(kPieceSize, input.size() - pos);
+  for (std::size_t pos = 0; pos < input.size(); pos += kLZ4PieceSize) {
+    const std::size_t piece = std::min(kLZ4PieceSize, input.size() - pos);
     append(LZ4F_compressBound(piece, &prefs), [&](std::uint8_t* out, std::size_t room) {
       return LZ4F_compressUpdate(context.get(), out, room, input.data() + pos, piece, nullptr);
     });

@@ -59,6 +59,11 @@ constexpr std::size_t kLZ4MaxBlockSize = 4u << 20;
 void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
                    std::size_t size);
 
+// The most bytes CompressZLib and CompressLZ4 can append for an input of `size` bytes: what an
+// archive can hold at worst for a file it compresses.
+std::size_t ZLibCompressedBound(std::size_t size);
+std::size_t LZ4CompressedBound(std::size_t size);
+
 // zlib's text for one of its result codes.
 const char* ZLibMessage(int code);
 

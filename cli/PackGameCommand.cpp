@@ -32,6 +32,9 @@ struct TPackGameOptions {
   bool Copy = false;
   bool Archive2 = false;
   bool NoRegister = false;
+  bool NoSplit = false;
+  std::uint64_t SplitLimitMiB = 0;  // 0: the game's own limit
+  bool TexturesArchive = false;
 };
 
 // Row 0 is the placeholder of the game selection list, never packed for.
@@ -74,7 +77,14 @@ void PrepareGame(const TPackGameOptions& options, const games::TGameList& games,
     throw std::runtime_error(NotDetected(game) + " Use --data <folder> to give a folder to pack.");
   if (options.Copy && !game.isValidPath)
     throw std::runtime_error("--copy needs the installed game: " + NotDetected(game));
-  if (options.Archive2) game.ArchivePath = FindArchive2(games);
+  // Only Fallout 76 hands its textures to the packer; the other games need no Fallout 4 for it.
+  if (options.Archive2 && platform::EqualIgnoringAsciiCase(game.ShortName, "FO76"))
+    game.ArchivePath = FindArchive2(games);
+  if (options.TexturesArchive && (game.isBA2 || game.BSAType != baSSE))
+    throw std::invalid_argument("--textures-archive is for Skyrim Special Edition and Skyrim VR; " +
+                                game.Name +
+                                (game.isBA2 ? " keeps its textures apart already"
+                                            : " loads no texture archive of its own"));
 }
 
 void PackGame(const TPackGameOptions& options) {
@@ -98,6 +108,9 @@ void PackGame(const TPackGameOptions& options) {
     settings.MultiThread = options.Threads > 1;
     settings.UseArchive2 = options.Archive2;
     settings.RegisterPlugin = !options.NoRegister;
+    settings.SplitArchives = !options.NoSplit;
+    settings.SplitLimit = options.SplitLimitMiB << 20;
+    settings.SeparateTextures = options.TexturesArchive;
     state.isBuildingArchive = true;
     pipeline::StartArchiveThread(port, state, game, settings);
     pipeline::WaitForWorkers(state);
@@ -127,6 +140,18 @@ void AddPackGameCommand(CLI::App& app) {
   command->add_flag("--archive2", options->Archive2,
                     "Fallout 76 textures go to Archive2, found with the Fallout 4 installation");
   command->add_flag("--no-register", options->NoRegister, "Leave plugins.txt alone");
+  auto* noSplit = command->add_flag("--no-split", options->NoSplit,
+                                    "Write one archive whatever its size (BSA: 2 GiB at most)");
+  command
+      ->add_option("--split-limit", options->SplitLimitMiB,
+                   "Start a further archive (and stub plugin) before one passes MIB mebibytes; "
+                   "default: 2048 for BSA archives, no limit for BA2")
+      ->type_name("MIB")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40))
+      ->excludes(noSplit);
+  command->add_flag("--textures-archive", options->TexturesArchive,
+                    "Skyrim SE / VR: textures into VeskFile - Textures.bsa, compressed with "
+                    "--compress even when sounds keep the main archive uncompressed");
   command->callback([options] { PackGame(*options); });
 }
 

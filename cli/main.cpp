@@ -1,5 +1,6 @@
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "cli/Commands.h"
 #include "cli/GameCommands.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   vesk::platform::EndCleanlyOnInterrupt(
       "vesk-archive: interrupted; the unfinished archive or file was removed");
   CLI::App app{"vesk-archive: packs and reads game archives (BSA, BA2)"};
+  app.set_version_flag("--version", std::string("vesk-archive ") + VESK_VERSION_STRING);
   app.require_subcommand(1);
   vesk::cli::AddPackCommand(app);
   vesk::cli::AddListCommand(app);

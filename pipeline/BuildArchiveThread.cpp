@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "archive/DDS.h"
+#include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveSizeWarning.h"
 #include "platform/Paths.h"
 
@@ -21,11 +22,15 @@ bool TakesFlagOverrides(TBSArchiveType type) {
 TBuildArchiveThread::TBuildArchiveThread(const TWorkerContext& context,
                                          const games::TVeskGame& thisGame,
                                          const std::vector<std::string>& fileList,
-                                         TArchiveSettings settings)
-    : TVeskThread(context), settings(settings), fileList(fileList), thisGame(thisGame) {}
+                                         TArchiveSettings settings, std::string archivePath)
+    : TVeskThread(context),
+      settings(settings),
+      fileList(fileList),
+      thisGame(thisGame),
+      archivePath(std::move(archivePath)) {}
 
 void TBuildArchiveThread::Execute() {
-  rootName = thisGame.GetDataPath(true);
+  rootName = State().scannedFolder;
   Prefix = "Background Archiver: ";
   // Names inside archives always use "\", whatever the file system's separator.
   std::vector<std::string> relList;
@@ -37,9 +42,8 @@ void TBuildArchiveThread::Execute() {
   }
 
   TBSArchive archive;
-  if (settings.Texture) archive.SetDDSInfoProc(GetDDSInfo);
-  // Sound files must stay uncompressed, and the games want one setting for the whole run.
-  archive.SetCompress(State().hasSounds ? false : settings.Compress);
+  if (ArchiveKind() == baFO4dds) archive.SetDDSInfoProc(GetDDSInfo);
+  archive.SetCompress(CompressesArchive(settings, State().hasSounds));
   try {
     CreateArchive(archive, relList);
   } catch (const std::exception& e) {
@@ -57,8 +61,7 @@ void TBuildArchiveThread::Execute() {
     ReportFailure(std::string("Error: Couldn't save Archive File: ") + e.what());
     return;
   }
-  const TBSArchiveType type = settings.Texture ? baFO4dds : thisGame.BSAType;
-  if (const auto warning = ArchiveSizeWarning(ArchivePath(), type))
+  if (const auto warning = ArchiveSizeWarning(ArchivePath(), ArchiveKind()))
     AddMessage(*warning, true, false);
   AddMessage(Named("Archive Packing: Done.", "Texture Archive Packing: Done.",
                    "Main Archive Packing: Done."),
@@ -69,9 +72,9 @@ void TBuildArchiveThread::Execute() {
 // the count, and the texture kind opens every listed file, so they get the full paths.
 void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::string>& relList) {
   archive.SetShareData(settings.BinShare);
-  if (settings.Texture || thisGame.isBA2) {
+  if (thisGame.isBA2) {
     std::vector<std::string> fullPaths = fileList;
-    archive.CreateArchive(ArchivePath(), settings.Texture ? baFO4dds : thisGame.BSAType, fullPaths);
+    archive.CreateArchive(ArchivePath(), ArchiveKind(), fullPaths);
   } else {
     archive.CreateArchive(ArchivePath(), thisGame.BSAType, relList);
   }
@@ -89,10 +92,10 @@ bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
   currentCount = 0;
   const bool parallel = archive.Sync != nullptr;
   // As many threads as the process allows: every core, unless a caller set a limit.
-  const unsigned threads =
-      parallel ? static_cast<unsigned>(tbb::global_control::active_value(
-                     tbb::global_control::max_allowed_parallelism))
-               : 1;
+  const unsigned threads = parallel ? static_cast<unsigned>(tbb::global_control::active_value(
+                                          tbb::global_control::max_allowed_parallelism))
+                                    : 1;
+  bool failed = false;
   bool lost = false;  // a write of the archive failed: it can never be saved
   try {
     archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
@@ -108,6 +111,7 @@ bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
       } catch (const std::exception& e) {
         ReportAddFailure(i, e);
       }
+      failed = true;
       return !parallel;
     });
   } catch (const EBSArchiveError& e) {  // refused before any file was added
@@ -133,19 +137,24 @@ void TBuildArchiveThread::ReportAddFailure(std::size_t position, const std::exce
 
 // The short notice on the status line, the whole text in the log.
 void TBuildArchiveThread::ReportFailure(const std::string& logLine) {
-  failed = true;
   AddMessage("Error: See Log for details.", true, true);
   AddMessage(logLine, false, false);
 }
 
 std::string TBuildArchiveThread::ArchivePath() const {
+  if (!archivePath.empty()) return archivePath;
   return settings.Texture ? thisGame.BSATexturePath : thisGame.BSAMainPath;
+}
+
+// Skyrim's texture archive is a BSA like its main one.
+TBSArchiveType TBuildArchiveThread::ArchiveKind() const {
+  return settings.Texture && thisGame.isBA2 ? baFO4dds : thisGame.BSAType;
 }
 
 std::string TBuildArchiveThread::Named(const char* bsa, const char* texture,
                                        const char* main) const {
-  if (!thisGame.isBA2) return bsa;
-  return settings.Texture ? texture : main;
+  if (settings.Texture) return texture;
+  return thisGame.isBA2 ? main : bsa;
 }
 
 }  // namespace vesk::pipeline

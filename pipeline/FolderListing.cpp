@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileIdentity.h"
 #include "platform/Paths.h"
 
 namespace vesk::pipeline {
@@ -20,46 +21,42 @@ class TFolderWalker {
  public:
   explicit TFolderWalker(std::vector<std::string>& files) : fFiles(files) {}
 
-  void Walk(const fs::path& folder, const fs::path& realFolder, const std::string& prefix) {
-    fOpen.push_back(realFolder);
+  // A folder already open further up (reached again through a link, a junction or a bind mount)
+  // is not entered a second time, so cycles end at once.
+  void Walk(const fs::path& folder, const std::string& prefix) {
     std::error_code error;
+    const std::optional<platform::TFileIdentity> identity = platform::FileIdentityOf(folder, error);
+    if (!identity) ThrowUnreadable(folder, error);
+    if (std::find(fOpen.begin(), fOpen.end(), *identity) != fOpen.end()) return;
+    fOpen.push_back(*identity);
     fs::directory_iterator entries(folder, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-      Visit(*entries, realFolder, prefix);
+      Visit(*entries, prefix);
     if (error) ThrowUnreadable(folder, error);
     fOpen.pop_back();
   }
 
  private:
-  void Visit(const fs::directory_entry& entry, const fs::path& realFolder,
-             const std::string& prefix) {
-    // The kind comes with the folder's listing; only links cost a look at their target (and a
-    // dangling link is neither kind).
+  // The kind comes with the folder's listing; only links cost a look at their target (and a
+  // dangling link is neither kind).
+  void Visit(const fs::directory_entry& entry, const std::string& prefix) {
     std::error_code error;
-    const bool link = entry.is_symlink(error);
     const std::string name = platform::FromFsPath(entry.path().filename());
-    if (entry.is_regular_file(error)) {
+    if (entry.is_regular_file(error))
       fFiles.push_back(prefix + name);
-    } else if (entry.is_directory(error)) {
-      const fs::path real = link ? fs::canonical(entry.path(), error) : realFolder / name;
-      if (link && (error || std::find(fOpen.begin(), fOpen.end(), real) != fOpen.end())) return;
-      Walk(entry.path(), real, prefix + name + platform::kPathSeparator);
-    }
+    else if (entry.is_directory(error))
+      Walk(entry.path(), prefix + name + platform::kPathSeparator);
   }
 
   std::vector<std::string>& fFiles;
-  std::vector<fs::path> fOpen;  // the real paths of the folders being listed, outermost first
+  std::vector<platform::TFileIdentity> fOpen;  // the folders being listed, outermost first
 };
 
 }  // namespace
 
 std::vector<std::string> ListFilesBelow(const std::string& folder) {
-  const fs::path root = platform::ToFsPath(folder);
-  std::error_code error;
-  const fs::path realRoot = fs::canonical(root, error);
-  if (error) ThrowUnreadable(root, error);
   std::vector<std::string> files;
-  TFolderWalker(files).Walk(root, realRoot, folder);
+  TFolderWalker(files).Walk(platform::ToFsPath(folder), folder);
   return files;
 }
 

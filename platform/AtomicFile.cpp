@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <system_error>
 
 #include "platform/File.h"
 #include "platform/Paths.h"
@@ -11,6 +12,7 @@
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
+
 // A name of its own per write, so two writers of one file do not share a temporary file.
 fs::path TemporaryBeside(const fs::path& path) {
   std::random_device random;
@@ -31,6 +33,27 @@ std::string NamingTheTarget(std::string message, const fs::path& temporary,
 
 namespace {
 
+[[noreturn]] void ThrowCannotReplace(const fs::path& path, const std::string& reason) {
+  throw EFileError("Cannot replace file \"" + FromFsPath(path) + "\". " + reason);
+}
+
+// The file a link leads to (through any chain of links), so that the link stays a link and the
+// file behind it (a mod manager's profile, say) gets the new contents. A dangling link leads to
+// the file it names, which the write creates.
+fs::path FileBehindLinks(const fs::path& path) {
+  constexpr int kMaxLinks = 40;  // the kernel's own limit
+  fs::path file = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    std::error_code error;
+    if (!fs::is_symlink(file, error)) return file;
+    const fs::path target = fs::read_symlink(file, error);
+    if (error) ThrowCannotReplace(path, error.message());
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  ThrowCannotReplace(path,
+                     std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+}
+
 // Errors name the user's file, not the temporary one they never asked for.
 void WriteAll(const fs::path& temporary, const fs::path& path,
               std::span<const std::uint8_t> bytes) {
@@ -44,17 +67,29 @@ void WriteAll(const fs::path& temporary, const fs::path& path,
   }
 }
 
+// The replacement takes over the permissions of the file it replaces.
+void KeepPermissions(const fs::path& temporary, const fs::path& path, fs::perms permissions) {
+  std::error_code error;
+  fs::permissions(temporary, permissions, error);
+  if (error) ThrowCannotReplace(path, error.message());
+}
+
 }  // namespace
 
 void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  const fs::path temporary = TemporaryBeside(path);
+  const fs::path file = FileBehindLinks(path);
+  // A rename would replace a read-only file all the same; writing in place would be refused.
+  if (IsReadOnlyFile(file)) ThrowCannotReplace(file, "The file is read-only.");
+  std::error_code statusError;
+  const fs::file_status status = fs::status(file, statusError);
+  const fs::path temporary = TemporaryBeside(file);
   try {
-    WriteAll(temporary, path, bytes);
+    WriteAll(temporary, file, bytes);
+    if (fs::is_regular_file(status)) KeepPermissions(temporary, file, status.permissions());
     std::error_code error;
-    fs::rename(temporary, path, error);
+    fs::rename(temporary, file, error);
     ForgetUnfinished(temporary);
-    if (error)
-      throw EFileError("Cannot replace file \"" + FromFsPath(path) + "\". " + error.message());
+    if (error) ThrowCannotReplace(file, error.message());
   } catch (...) {
     std::error_code ignored;
     fs::remove(temporary, ignored);

@@ -1,7 +1,8 @@
 #pragma once
 // Replaces a user's file so that a reader sees either the old contents or the new ones, never a
 // half-written file: the bytes go to a temporary file in the same folder, which is then renamed
-// over the target.
+// over the target. A link is kept: the file it leads to is replaced, beside itself. The new file
+// keeps the permissions of the one it replaces, and a read-only file is not replaced at all.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -15,7 +16,8 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path);
 std::string NamingTheTarget(std::string message, const std::filesystem::path& temporary,
                             const std::filesystem::path& target);
 
-// Throws EFileError naming the file; the temporary file is removed again on failure.
+// Throws EFileError naming the file ("... The file is read-only." for one); the temporary file is
+// removed again on failure.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace vesk::platform

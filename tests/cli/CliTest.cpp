@@ -411,6 +411,15 @@ TEST_F(CliTest, HelpShowsTheKindsAndTheThreadDefault) {
   }
 }
 
+// The version comes from the project's one version number, the same the window's log shows.
+TEST_F(CliTest, VersionIsTheProjectsVersion) {
+  const RunResult version = Run({"--version"});
+  EXPECT_EQ(version.Code, 0);
+  EXPECT_EQ(version.Out, std::string("vesk-archive ") + VESK_VERSION_STRING + "\n");
+  EXPECT_EQ(version.Err, "");
+  EXPECT_NE(Run({}).Code, 0) << "a command is still required without --version";
+}
+
 TEST_F(CliTest, ProgressBarsShowOnATerminal) {
   for (int i = 0; i < 3; ++i)
     test::WriteFileBytes(Path("in/meshes/f" + std::to_string(i) + ".nif"), test::MakeBytes(100, i));

@@ -116,6 +116,7 @@ TEST_F(BuildFileThreadTest, LinksArePackedAsTheirTargetsAndCyclesEnd) {
   const fs::path data = game.DataFolderPath;
   fs::create_symlink(Path("outside/real.nif"), data / "meshes/linked.nif");
   fs::create_directory_symlink(data / "meshes", data / "meshes/loop");
+  fs::create_directory_symlink("..", data / "up");  // the game's root, which holds this folder
   fs::create_directory_symlink(Path("outside"), data / "shared");
   fs::create_symlink(Path("nowhere"), data / "meshes/dangling.nif");
   Scan(game);

@@ -165,6 +165,45 @@ TEST_F(PackGameTest, UndetectedGameNeedsData) {
   EXPECT_EQ(archive2.Err,
             "vesk-archive: error: Archive2 was not found: Fallout 4 was not detected: no "
             "installation is registered.\n");
+  // Only Fallout 76 hands textures to the packer; no other game needs Fallout 4 for it.
+  const TRun skyrim =
+      Run({"pack-game", "sse", "--data", Path("loose").string(), "--archive2", "--no-register"});
+  EXPECT_EQ(skyrim.Code, 0) << skyrim.Err;
+}
+
+// The split options: a small limit gives a set per folder, textures go apart on request, and
+// options that make no sense together or for the game are refused before anything is written.
+TEST_F(PackGameTest, SplitAndTextureOptions) {
+  const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
+  WriteFileBytes(data / "meshes/a/a.nif", MakeBytes(800'000, 1, false));
+  WriteFileBytes(data / "meshes/b/b.nif", MakeBytes(800'000, 2, false));
+  WriteFileBytes(data / "textures/t.dds", MakeBytes(50'000, 3));
+  const TRun run =
+      Run({"pack-game", "SSE", "--split-limit", "1", "--textures-archive", "--no-register"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(FilesBelow(Path("work/VeskOutput/Skyrim Special Edition")).size(), 5u);
+  for (const char* name : {"VeskFile.esl", "VeskFile1.esl", "VeskFile.bsa", "VeskFile1.bsa",
+                           "VeskFile - Textures.bsa"})
+    EXPECT_TRUE(fs::exists(Path("work/VeskOutput/Skyrim Special Edition") / name)) << name;
+  EXPECT_EQ(std::count_if(run.Out.begin(), run.Out.end(),
+                          [](const std::string& line) {
+                            return line.starts_with("Background Loader: Wrote VeskFile");
+                          }),
+            3);
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"pack-game", "SSE", "--no-split", "--split-limit", "5"},
+       "--no-split excludes --split-limit"},
+      {{"pack-game", "SSE", "--split-limit", "0"}, "--split-limit: Value 0 not in range"},
+      {{"pack-game", "FO4", "--data", data.string(), "--textures-archive"},
+       "--textures-archive is for Skyrim Special Edition and Skyrim VR; Fallout 4 keeps its "
+       "textures apart already"},
+  };
+  for (const auto& [args, message] : refused) {
+    const TRun bad = Run(args);
+    EXPECT_NE(bad.Code, 0) << message;
+    EXPECT_NE(bad.Err.find(message), std::string::npos) << bad.Err;
+  }
 }
 
 }  // namespace

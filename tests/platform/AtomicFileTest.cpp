@@ -46,6 +46,39 @@ TEST_F(AtomicFileTest, AReplaceThatFailsKeepsWhatWasThereAndNamesTheFile) {
   EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"plugins.txt"});
 }
 
+// A read-only file is refused, as writing it in place would be, and stays as it was; the rename
+// alone would replace it.
+TEST_F(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
+  const fs::path path = Path("plugins.txt");
+  test::WriteFileBytes(path, test::ToBytes("mine"));
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(path, readOnly);
+  try {
+    WriteFileAtomically(path, test::ToBytes("new"));
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot replace file \"" + FromFsPath(path) + "\". The file is read-only.");
+  }
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(test::ReadFileBytes(path), test::ToBytes("mine"));
+  EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"plugins.txt"});
+}
+
+#ifndef _WIN32
+TEST_F(AtomicFileTest, TheReplacementKeepsThePermissions) {
+  const fs::path path = Path("plugins.txt");
+  test::WriteFileBytes(path, test::ToBytes("mine"));
+  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write;
+  fs::permissions(path, shared, fs::perm_options::replace);
+  WriteFileAtomically(path, test::ToBytes("new"));
+  EXPECT_EQ(fs::status(path).permissions(), shared);
+  EXPECT_EQ(test::ReadFileBytes(path), test::ToBytes("new"));
+}
+#endif
+
 // Names outside ASCII, and outside the code page, in the folder and in the file name: every file
 // operation must pass them to the system unchanged.
 TEST_F(AtomicFileTest, FileNamesOutsideAsciiRoundTrip) {

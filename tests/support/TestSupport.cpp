@@ -9,6 +9,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -94,6 +95,18 @@ int RunWithFileSizeLimit(const std::string& command, std::uint64_t bytes) {
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TScopedVariable::TScopedVariable(const char* name, const std::string& value) : fName(name) {
+  if (const char* old = std::getenv(name)) fOld = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+TScopedVariable::~TScopedVariable() {
+  if (fOld)
+    ::setenv(fName, fOld->c_str(), 1);
+  else
+    ::unsetenv(fName);
 }
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +45,20 @@ int RunWithFileSizeLimit(const std::string& command, std::uint64_t bytes);
 std::uint32_t ReadU32(const Bytes& data, std::size_t offset);
 std::uint64_t ReadU64(const Bytes& data, std::size_t offset);
 std::uint16_t ReadU16(const Bytes& data, std::size_t offset);
+
+#ifndef _WIN32
+// Sets an environment variable of the test process for the life of the object.
+class TScopedVariable {
+ public:
+  TScopedVariable(const char* name, const std::string& value);
+  ~TScopedVariable();
+  TScopedVariable(const TScopedVariable&) = delete;
+  TScopedVariable& operator=(const TScopedVariable&) = delete;
+
+ private:
+  const char* fName;
+  std::optional<std::string> fOld;
+};
+#endif
 
 }  // namespace vesk::test
