@@ -13,6 +13,7 @@
 #include "games/GameTable.h"
 #include "payloads/Payloads.h"
 #include "pipeline/ArchiveSettings.h"
+#include "pipeline/BannedFileNames.h"
 #include "pipeline/WindowPort.h"
 #include "pipeline/WindowState.h"
 
@@ -39,7 +40,7 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
 
  public:
   // The user blacklist's entry when it would otherwise be empty.
-  static constexpr const char* kDefaultBlacklistEntry = "Scripts\\Source\\";
+  static constexpr const char* kDefaultBlacklistEntry = pipeline::kDefaultUserBlacklistEntry;
 
   // Runs the whole start-up: header line, settings, game detection, warnings, greeting.
   TVeskWindow(const games::TGameEnvironment& environment, IUserDialogs& dialogs,

@@ -198,13 +198,15 @@ void TVeskWindow::PathButtonClick(QPushButton* button) {
   TVeskGame& game = **found;
   PathEditOf(game)->clear();
   const std::optional<std::string> root = fDialogs.PickFolder("Select Game Root Path");
+  const bool chosenGameMoved = root && !IsBlank(*root) && fState.thisGame == &game;
   if (root && !IsBlank(*root)) {
     game.DataFolderPath = *root;
     game.ReInit();
     PathEditOf(game)->setText(QString::fromStdString(game.GetRootPath(true)));
   }
   RebuildGameSelect(game);
-  if (fState.thisGame) SelectGame(GameSelect->currentIndex(), false);
+  // The lists of the old root must not be packed and then copied into the new one: scan again.
+  if (fState.thisGame) SelectGame(GameSelect->currentIndex(), chosenGameMoved);
 }
 
 void TVeskWindow::RebuildGameSelect(const TVeskGame& pressed) {

@@ -83,6 +83,10 @@ std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileR
   return Extract(a, aFileRecord, target).size();
 }
 
+std::optional<std::uint64_t> TArchiveFormat::PackedSize(const TArchiveState&, TFileRecord) const {
+  return std::nullopt;
+}
+
 void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {
 }
 
@@ -132,6 +136,15 @@ void ThrowDataPast4GiB(std::string_view aFileName) {
 
 void ThrowTooLarge(std::string_view aFileName) {
   throw EBSArchiveError("File is too large for an archive: " + std::string(aFileName));
+}
+
+std::string ZLibShortfall(std::size_t produced, std::size_t size) {
+  return "zlib stream ends after " + std::to_string(produced) + " of " + std::to_string(size) +
+         " bytes";
+}
+
+std::string ZLibOverrun(std::size_t size) {
+  return "zlib stream does not end within its " + std::to_string(size) + " bytes";
 }
 
 std::string ToArchiveName(std::string_view aFileName) {

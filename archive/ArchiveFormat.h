@@ -108,6 +108,9 @@ class TArchiveFormat {
   // The length Extract would return, without decompressing. Runs under the archive's lock: it
   // may read through the stream's buffer.
   virtual std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const;
+  // The bytes a compressed file takes in the archive; none for a file stored raw.
+  virtual std::optional<std::uint64_t> PackedSize(const TArchiveState& a,
+                                                  TFileRecord aFileRecord) const;
   virtual void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                        bool parallel) const;
 };
@@ -150,6 +153,9 @@ void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t siz
 [[noreturn]] void ThrowTooLarge(std::string_view aFileName);
 // Writes a piece that is not compressed: from memory, or copied from its file on disk.
 void WritePiece(TBaseCachedFileStream& stream, const TAddPiece& piece);
+// The faults of a zlib stream that extraction passes over (TExtractTarget::Tolerate).
+std::string ZLibShortfall(std::size_t produced, std::size_t size);
+std::string ZLibOverrun(std::size_t size);
 // Compresses with `pack` every piece of at least minSize bytes that is not stored already.
 void PackPieces(TPreparedFile& file, std::size_t minSize,
                 void (*pack)(std::span<const std::uint8_t>, std::vector<std::uint8_t>&, int),

@@ -54,7 +54,9 @@ std::uint32_t TBSArchive::FileCount() const {
 void TBSArchive::SetArchiveFlags(std::uint32_t Value) {
   if (fFormat == nullptr || !fFormat->SupportsArchiveFlags())
     throw EBSArchiveError("Archive flags are not supported for this archive type");
-  fHeaderTES4.Flags = Value | (fCompress ? kTES4CompressedFlag : 0);
+  // The compressed bit tells readers how the data was stored, and Compress decides that: a bit
+  // set without it would make every raw file read as compressed.
+  fHeaderTES4.Flags = (Value & ~kTES4CompressedFlag) | (fCompress ? kTES4CompressedFlag : 0);
 }
 
 void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aType,
@@ -206,7 +208,7 @@ std::vector<std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord) {
 }
 
 std::span<const std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord,
-                                                          TExtractBuffer& aBuffer) {
+                                                          TExtractTarget& aBuffer) {
   RequireReading();
   if (std::holds_alternative<std::monostate>(aFileRecord)) return {};
   return fFormat->Extract(*this, aFileRecord, aBuffer);
@@ -263,6 +265,12 @@ std::uint64_t TBSArchive::ExtractedFileSize(TFileRecord aFileRecord) {
   if (std::holds_alternative<std::monostate>(aFileRecord)) return 0;
   TArchiveLock lock(Sync.get());
   return fFormat->ExtractedSize(*this, aFileRecord);
+}
+
+std::optional<std::uint64_t> TBSArchive::PackedFileSize(TFileRecord aFileRecord) const {
+  RequireReading();
+  if (std::holds_alternative<std::monostate>(aFileRecord)) return std::nullopt;
+  return fFormat->PackedSize(*this, aFileRecord);
 }
 
 bool TBSArchive::FileExists(std::string_view aFileName) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -61,7 +62,7 @@ class TBSArchive : private TArchiveState {
   std::vector<std::uint8_t> ExtractFileData(TFileRecord aFileRecord);
   // The same into buffers the calling thread reuses from file to file; the bytes stay valid
   // until the buffer is used again. Any number of threads may extract at once, Sync or not.
-  std::span<const std::uint8_t> ExtractFileData(TFileRecord aFileRecord, TExtractBuffer& aBuffer);
+  std::span<const std::uint8_t> ExtractFileData(TFileRecord aFileRecord, TExtractTarget& aBuffer);
   std::vector<std::uint8_t> ExtractFileData(std::string_view aFileName);
   // Writes the file's bytes at aOut's position: bytes stored as they are are copied from the
   // archive in bounded chunks, others are decoded in aBuffer first. Returns false when writing
@@ -74,6 +75,8 @@ class TBSArchive : private TArchiveState {
   // The length ExtractFileData would return, read from the tables (and for compressed BSA files
   // from the size field in front of the data) without decompressing.
   std::uint64_t ExtractedFileSize(TFileRecord aFileRecord);
+  // The bytes the file's compressed data takes in the archive; none when it is stored raw.
+  std::optional<std::uint64_t> PackedFileSize(TFileRecord aFileRecord) const;
 
   const std::string& FileName() const { return fFileName; }
   TBSArchiveType ArchiveType() const { return fType; }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "archive/ArchiveError.h"
 
@@ -47,8 +48,15 @@ struct LZ4CompressionDeleter {
 [[noreturn]] void ThrowLZ4CompressionError() {
   throw EBSArchiveError("lz4 compression failed");
 }
-[[noreturn]] void ThrowLZ4Mismatch() {
-  throw EBSArchiveError("lz4 decompression size mismatch");
+[[noreturn]] void ThrowLZ4Mismatch(std::string reason) {
+  throw ELZ4Mismatch(std::move(reason));
+}
+
+[[noreturn]] void ThrowLZ4FrameError(std::size_t code) {
+  const std::string name = LZ4F_getErrorName(code);
+  if (name == "ERROR_contentChecksum_invalid") ThrowLZ4Mismatch("content checksum does not match");
+  if (name == "ERROR_blockChecksum_invalid") ThrowLZ4Mismatch("block checksum does not match");
+  ThrowLZ4Mismatch("frame cannot be decoded (" + name + ")");
 }
 
 // zlib's own inflate decides the exact result of a stream libdeflate refused, so that the error
@@ -80,12 +88,12 @@ std::size_t DecodeLegacyLZ4(std::span<const std::uint8_t> in, std::size_t& pos,
     std::memcpy(&blockSize, in.data() + pos, 4);
     if (blockSize > bound) break;  // another magic follows
     pos += 4;
-    if (blockSize > in.size() - pos) ThrowLZ4Mismatch();
+    if (blockSize > in.size() - pos) ThrowLZ4Mismatch("legacy block is cut short");
     const int room = static_cast<int>(std::min<std::size_t>(out.size() - produced, kLegacyBlock));
     const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(in.data() + pos),
                                         reinterpret_cast<char*>(out.data() + produced),
                                         static_cast<int>(blockSize), room);
-    if (got < 0) ThrowLZ4Mismatch();
+    if (got < 0) ThrowLZ4Mismatch("legacy block cannot be decoded");
     produced += static_cast<std::size_t>(got);
     pos += blockSize;
   }
@@ -103,7 +111,7 @@ std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos,
     if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) raw = nullptr;
     return std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter>(raw);
   }();
-  if (!context) ThrowLZ4Mismatch();
+  if (!context) ThrowLZ4Mismatch("no decoder");
   LZ4F_resetDecompressionContext(context.get());
   std::size_t produced = 0;
   for (;;) {
@@ -111,15 +119,20 @@ std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos,
     std::size_t outSize = out.size() - produced;
     const std::size_t hint = LZ4F_decompress(context.get(), out.data() + produced, &outSize,
                                              in.data() + pos, &inSize, nullptr);
-    if (LZ4F_isError(hint)) ThrowLZ4Mismatch();
+    if (LZ4F_isError(hint)) ThrowLZ4FrameError(hint);
     pos += inSize;
     produced += outSize;
     if (hint == 0) return produced;
-    if (inSize == 0 && outSize == 0) ThrowLZ4Mismatch();  // truncated, or no room left
+    if (inSize == 0 && outSize == 0)
+      ThrowLZ4Mismatch(pos == in.size() ? "frame is cut short"
+                                        : "frame holds more than its recorded size");
   }
 }
 
 }  // namespace
+
+ELZ4Mismatch::ELZ4Mismatch(std::string reason)
+    : EBSArchiveError("lz4 decompression size mismatch"), Reason(std::move(reason)) {}
 
 EZLibBufferError::EZLibBufferError(std::size_t produced)
     : EBSArchiveError(ZLibMessage(Z_BUF_ERROR)), Produced(produced) {}
@@ -255,7 +268,9 @@ void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t>
       break;
     }
   }
-  if (total != size) ThrowLZ4Mismatch();
+  if (total != size)
+    ThrowLZ4Mismatch("frames decode to " + std::to_string(total) + " bytes, the record says " +
+                     std::to_string(size));
 }
 
 }  // namespace vesk

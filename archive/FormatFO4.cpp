@@ -103,4 +103,11 @@ std::uint64_t TFormatFO4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecor
   return OwnRecord(a, aFileRecord).Size;
 }
 
+std::optional<std::uint64_t> TFormatFO4::PackedSize(const TArchiveState& a,
+                                                    TFileRecord aFileRecord) const {
+  const TBSFileFO4& record = OwnRecord(a, aFileRecord);
+  if (record.PackedSize == 0) return std::nullopt;
+  return record.PackedSize;
+}
+
 }  // namespace vesk

@@ -18,6 +18,8 @@ class TFormatFO4 final : public TFormatBA2 {
   std::optional<TStoredRange> StoredAsIs(const TArchiveState& a,
                                          TFileRecord aFileRecord) const override;
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
+  std::optional<std::uint64_t> PackedSize(const TArchiveState& a,
+                                          TFileRecord aFileRecord) const override;
 
  protected:
   void CheckFilled(const TArchiveState& a) const override;

@@ -306,7 +306,7 @@ std::uint32_t TFormatTES4::UnpackedSize(const TBSFileTES4& file,
 }
 
 void TFormatTES4::Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
-                             std::size_t size) const {
+                             std::size_t size, TExtractTarget& target) const {
   if (Version == 105) {
     DecompressLZ4(packed, room, size);
     return;
@@ -317,7 +317,9 @@ void TFormatTES4::Decompress(std::span<const std::uint8_t> packed, std::span<std
   } catch (const EZLibBufferError& e) {
     // These versions keep what could be inflated when the stream wants more room.
     produced = std::min(e.Produced, size);
+    if (produced == size) target.Tolerate(ZLibOverrun(size));
   }
+  if (produced < size) target.Tolerate(ZLibShortfall(produced, size));
   // What the stream leaves of the announced length is zeros.
   std::fill(room.begin() + static_cast<std::ptrdiff_t>(produced),
             room.begin() + static_cast<std::ptrdiff_t>(size), std::uint8_t{0});
@@ -340,10 +342,11 @@ std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFile
   const auto room = target.Output(size);
   const auto packed = stored.subspan(4);
   if (size == 0 || packed.empty()) {
+    if (size != 0) target.Tolerate(ZLibShortfall(0, size));
     std::fill_n(room.begin(), size, std::uint8_t{0});
     return room.first(size);
   }
-  Decompress(packed, room, size);
+  Decompress(packed, room, size, target);
   return room.first(size);
 }
 
@@ -372,6 +375,13 @@ std::uint64_t TFormatTES4::ExtractedSize(TArchiveState& a, TFileRecord aFileReco
   const std::size_t fieldLength = std::min<std::uint64_t>(block.Length, sizeof sizeField);
   readAt(block.Offset, {sizeField, fieldLength});
   return UnpackedSize(file, std::span<const std::uint8_t>(sizeField, fieldLength), block.Length);
+}
+
+std::optional<std::uint64_t> TFormatTES4::PackedSize(const TArchiveState& a,
+                                                     TFileRecord aFileRecord) const {
+  const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
+  if (!IsCompressed(a.fHeaderTES4.Flags, file)) return std::nullopt;
+  return file.RawSize();
 }
 
 void TFormatTES4::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,

@@ -1,14 +1,16 @@
-// vesk-archive extract <archive> <folder> [--threads N]: every file of the archive below the
-// folder. Stored names come from strangers: one that would land outside the folder, pass
-// through a link inside it, or (on Windows) name a device is refused.
+// vesk-archive extract <archive> <folder> [PATTERN...] [--threads N]: every file of the archive
+// (or those matching a pattern) below the folder. Stored names come from strangers: one that would
+// land outside the folder, pass through a link inside it, or (on Windows) name a device is refused.
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/BSArchive.h"
 #include "cli/Commands.h"
 #include "cli/FileError.h"
+#include "cli/FileSelection.h"
 #include "cli/OutputPath.h"
 #include "cli/ProgressBar.h"
 #include "cli/ThreadsOption.h"
@@ -23,6 +25,7 @@ namespace fs = std::filesystem;
 struct TExtractOptions {
   std::string Archive;
   std::string Folder;
+  std::vector<std::string> Patterns;
   unsigned Threads = 1;
 };
 
@@ -90,21 +93,21 @@ void ExtractOne(TBSArchive& archive, const fs::path& folder, const std::string& 
 
 void Extract(const TExtractOptions& options) {
   TBSArchive archive;
-  AboutFile(options.Archive, [&] { archive.LoadFromFile(options.Archive); });
+  const TFileSelection selection(options.Patterns);
+  std::size_t selected = 0;
+  AboutFile(options.Archive, [&] {
+    archive.LoadFromFile(options.Archive);
+    selected = selection.Count(archive);
+  });
   const fs::path folder = platform::ToFsPath(options.Folder);
   fs::create_directories(folder);
-  TExtractReport report(archive.FileCount());
+  TExtractReport report(selected);
   const TBSFileIterationProc extractOne = [&](TBSArchive& a, const std::string& name,
                                               TFileRecord record, const TBSFolderTES4*) {
-    ExtractOne(a, folder, name, record, report);
+    if (selection.Takes(name)) ExtractOne(a, folder, name, record, report);
     return false;
   };
-  if (options.Threads > 1) {
-    archive.Sync = std::make_shared<TMutexSync>();  // makes the iteration parallel
-    RunWithThreads(options.Threads, [&] { archive.IterateFiles(extractOne); });
-  } else {
-    archive.IterateFiles(extractOne);
-  }
+  IterateOnThreads(archive, options.Threads, [&] { archive.IterateFiles(extractOne); });
   report.Finish();
 }
 
@@ -116,6 +119,7 @@ void AddExtractCommand(CLI::App& app) {
       app.add_subcommand("extract", "Extract every file of an archive below a folder");
   extract->add_option("archive", options->Archive, "Archive to read")->required();
   extract->add_option("folder", options->Folder, "Folder to write the files below")->required();
+  AddPatternsOption(*extract, options->Patterns);
   AddThreadsOption(*extract, options->Threads);
   extract->callback([options] { Extract(*options); });
 }

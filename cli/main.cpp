@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   vesk::cli::AddListCommand(app);
   vesk::cli::AddInfoCommand(app);
   vesk::cli::AddExtractCommand(app);
+  vesk::cli::AddVerifyCommand(app);
   vesk::cli::AddGameCommands(app);
   vesk::cli::AddPackGameCommand(app);
   try {

@@ -8,16 +8,10 @@
 #include "archive/DDS.h"
 #include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveSizeWarning.h"
+#include "pipeline/FlagOverrides.h"
 #include "platform/Paths.h"
 
 namespace vesk::pipeline {
-namespace {
-
-bool TakesFlagOverrides(TBSArchiveType type) {
-  return type == baTES4 || type == baFO3 || type == baSSE;
-}
-
-}  // namespace
 
 TBuildArchiveThread::TBuildArchiveThread(const TWorkerContext& context,
                                          const games::TVeskGame& thisGame,
@@ -78,9 +72,8 @@ void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::st
   } else {
     archive.CreateArchive(ArchivePath(), thisGame.BSAType, relList);
   }
-  if (!TakesFlagOverrides(thisGame.BSAType) || !settings.UseFlags) return;
-  if (settings.ArchFlags != 0) archive.SetArchiveFlags(settings.ArchFlags);
-  if (settings.FileFlags != 0) archive.SetFileFlags(settings.FileFlags);
+  if (TakesFlagOverrides(thisGame.BSAType) && settings.UseFlags)
+    ApplyFlagOverrides(archive, settings.ArchFlags, settings.FileFlags);
 }
 
 // The add loop, in one place. The engine reads, digests and compresses on every core when

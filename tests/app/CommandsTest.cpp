@@ -187,6 +187,23 @@ class CommandsTest : public TWindowTest {
     QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 1);
   }
 
+  void newRootForTheChosenGameScansIt() {
+    InstallGame("SSE", kLooseFiles);
+    const std::string moved = MakeGameRoot("Moved Skyrim", "Skyrim", {{"meshes/b.nif", "b"}});
+    auto window = MakeWindow();
+    Choose(*window, QStringLiteral("Skyrim Special Edition"));
+    QVERIFY(WaitIdle(*window));
+    fDialogs.Answers.push_back(moved);
+    Click(*window, "SSEPathSelectButton");
+    QVERIFY(WaitIdle(*window));
+    QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
+             QString::fromStdString(moved + "/Data/"));
+    QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 2);
+    const QString list = Control<QPlainTextEdit>(*window, "FileListBox")->toPlainText();
+    QVERIFY2(list.contains(QStringLiteral("b.nif")) && !list.contains(QStringLiteral("a.nif")),
+             qPrintable(list));
+  }
+
   void blacklistButtons() {
     WriteSettings("[General]\r\nbAutoRefresh=1\r\n[Filter]\r\n0=A\r\n1=B\r\n2=C\r\n");
     auto window = MakeWindow();

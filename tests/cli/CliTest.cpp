@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <tbb/info.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,87 +13,13 @@
 
 #include "archive/BSArchive.h"
 #include "tests/archive/DDSFixtures.h"
-#include "tests/support/TestSupport.h"
+#include "tests/cli/CliTestSupport.h"
 
 namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-
-struct RunResult {
-  int Code;
-  std::string Out;
-  std::string Err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadText(const fs::path& path) {
-  const Bytes bytes = test::ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string CommandLine(const std::vector<std::string>& args) {
-  std::string command = Quote(VESK_ARCHIVE_EXE);
-  for (const auto& arg : args) command += " " + Quote(arg);
-  return command;
-}
-
-// Runs the program on a pseudo-terminal, as from an interactive shell; returns what the
-// terminal showed (stdout and stderr together).
-std::string RunOnTerminal(const std::vector<std::string>& args) {
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", CommandLine(args).c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
-  close(terminal);
-  waitpid(child, nullptr, 0);
-  return shown;
-}
-
-class CliTest : public test::TempDirTest {
- protected:
-  // `prefix` goes in front of the program (a working folder change, a user switch).
-  RunResult Run(const std::vector<std::string>& args, const std::string& prefix = "") {
-    const std::string command = prefix + CommandLine(args) + " >" +
-                                Quote(Path("stdout.txt").string()) + " 2>" +
-                                Quote(Path("stderr.txt").string());
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(Path("stdout.txt")),
-            ReadText(Path("stderr.txt"))};
-  }
-  // As on a disk that fills up once any file the program writes reaches `bytes`.
-  RunResult RunOnFullDisk(const std::vector<std::string>& args, std::uint64_t bytes) {
-    const int code =
-        test::RunWithFileSizeLimit(CommandLine(args) + " >" + Quote(Path("stdout.txt").string()) +
-                                       " 2>" + Quote(Path("stderr.txt").string()),
-                                   bytes);
-    return {code, ReadText(Path("stdout.txt")), ReadText(Path("stderr.txt"))};
-  }
-  RunResult RunIn(const fs::path& folder, const std::vector<std::string>& args) {
-    return Run(args, "cd " + Quote(folder.string()) + " && ");
-  }
-  std::string P(std::string_view relative) const { return Path(relative).string(); }
-};
-
-// Every file below `folder`, by relative path.
-std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), folder).string()] = test::ReadFileBytes(entry.path());
-  return files;
-}
 
 TEST_F(CliTest, PackThenExtractGivesBackEveryByte) {
   const std::map<std::string, Bytes> input = {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "archive/BSArchive.h"
@@ -169,6 +170,59 @@ TEST_F(PackGameTest, UndetectedGameNeedsData) {
   const TRun skyrim =
       Run({"pack-game", "sse", "--data", Path("loose").string(), "--archive2", "--no-register"});
   EXPECT_EQ(skyrim.Code, 0) << skyrim.Err;
+}
+
+TEST_F(PackGameTest, ExcludeReplacesTheDefaultBlacklistEntry) {
+  WriteFileBytes(Path("loose/meshes/a.nif"), MakeBytes(100, 1));
+  WriteFileBytes(Path("loose/Scripts/Source/a.psc"), ToBytes("source"));
+  WriteFileBytes(Path("loose/scripts/a.pex"), MakeBytes(50, 2));
+  WriteFileBytes(Path("loose/meshes/wip/b.nif"), MakeBytes(60, 3));
+  const auto packed = [&](const std::vector<std::string>& excludes) {
+    std::vector<std::string> args = {"pack-game", "sse", "--data", Path("loose").string(),
+                                     "--no-register"};
+    args.insert(args.end(), excludes.begin(), excludes.end());
+    const TRun run = Run(args);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    TBSArchive archive;
+    archive.LoadFromFile(Path("work/VeskOutput/Skyrim Special Edition/VeskFile.bsa").string());
+    std::set<std::string> names;
+    archive.IterateFiles([&](TBSArchive&, const std::string& name, TFileRecord,
+                             const TBSFolderTES4*) { return !names.insert(name).second; });
+    return names;
+  };
+  EXPECT_EQ(packed({}),
+            (std::set<std::string>{"meshes\\a.nif", "meshes\\wip\\b.nif", "scripts\\a.pex"}));
+  EXPECT_EQ(packed({"--exclude", "MESHES/WIP/", "--exclude", ".pex"}),
+            (std::set<std::string>{"meshes\\a.nif", "scripts\\source\\a.psc"}));
+
+  const TRun empty = Run({"pack-game", "sse", "--data", Path("loose").string(), "--exclude", ""});
+  EXPECT_NE(empty.Code, 0);
+  EXPECT_NE(empty.Err.find("--exclude"), std::string::npos) << empty.Err;
+  std::string help;
+  for (const std::string& line : Run({"pack-game", "--help"}).Out) help += line + "\n";
+  EXPECT_NE(help.find("Scripts\\Source\\ is left out"), std::string::npos) << help;
+}
+
+TEST_F(PackGameTest, FlagOverridesGoToTheSkyrimFamilyOnly) {
+  WriteFileBytes(Path("loose/meshes/a.nif"), MakeBytes(100, 1));
+  const std::string data = Path("loose").string();
+  const TRun run = Run({"pack-game", "tes5", "--data", data, "--no-register", "--compress",
+                        "--archive-flags", "0x783", "--file-flags", "0x1F"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  TBSArchive archive;
+  archive.LoadFromFile(Path("work/VeskOutput/Skyrim/VeskFile.bsa").string());
+  EXPECT_EQ(archive.ArchiveFlags(), 0x787u);
+  EXPECT_EQ(archive.FileFlags(), 0x1Fu);
+  EXPECT_EQ(archive.ExtractFileData("meshes\\a.nif"), MakeBytes(100, 1));
+
+  const TRun refused = Run({"pack-game", "fo4", "--data", data, "--archive-flags", "3"});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err,
+            "vesk-archive: error: --archive-flags applies to the Skyrim-family BSA kinds only "
+            "(oblivion, fo3, sse; the games TES5, SSE, SSEVR), not to FO4\n");
+  EXPECT_TRUE(refused.Out.empty());
+  EXPECT_FALSE(fs::exists(Path("work/VeskOutput/Fallout 4")));
+  EXPECT_NE(Run({"pack-game", "sse", "--data", data, "--file-flags", "fog"}).Code, 0);
 }
 
 // The split options: a small limit gives a set per folder, textures go apart on request, and
