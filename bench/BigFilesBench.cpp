@@ -30,6 +30,7 @@ struct TRun {
 // Runs vesk-archive with the arguments, output thrown away.
 TRun RunArchiveTool(const std::vector<std::string>& arguments) {
   const TStopwatch watch;
+  std::fflush(stdout);  // the child must not print what this process has not printed yet
   const pid_t child = fork();
   if (child == 0) {
     std::vector<char*> argv{const_cast<char*>(VESK_ARCHIVE_EXE)};
