@@ -6,8 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 namespace vesk::platform {
+
+// A free name for a temporary file in the folder of `path`: its name with a random suffix.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& path);
+// `message` with the temporary file's path replaced by the target's: users know only the target.
+std::string NamingTheTarget(std::string message, const std::filesystem::path& temporary,
+                            const std::filesystem::path& target);
 
 // Throws EFileError naming the file ("... The file is read-only." for one); the temporary file is
 // removed again on failure.
