@@ -98,4 +98,17 @@ void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
   }
 }
 
+std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target) {
+  const fs::path temporary = TemporaryBeside(target);
+  std::error_code error;
+  CreateUnfinished(temporary, [&] {
+    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
+  });
+  if (!error) fs::rename(temporary, target, error);
+  std::error_code ignored;
+  if (error) fs::remove(temporary, ignored);
+  ForgetUnfinished(temporary);
+  return error;
+}
+
 }  // namespace vesk::platform

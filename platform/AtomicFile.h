@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace vesk::platform {
 
@@ -19,5 +20,11 @@ std::string NamingTheTarget(std::string message, const std::filesystem::path& te
 // Throws EFileError naming the file ("... The file is read-only." for one); the temporary file is
 // removed again on failure.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Copies `source` over `target` through a temporary file beside the target, so a copy cut short
+// (a full disk, a crash, Ctrl-C) never leaves a truncated file under the target's name. Returns
+// the system's reason on failure; the temporary file is gone either way.
+std::error_code CopyFileAtomically(const std::filesystem::path& source,
+                                   const std::filesystem::path& target);
 
 }  // namespace vesk::platform
