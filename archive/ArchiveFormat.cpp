@@ -41,7 +41,16 @@ const TArchiveFormat* FormatForVersion(std::uint32_t aVersion) {
 }
 
 void TArchiveFormat::Plan(const TArchiveState&, TPreparedFile& file) const {
-  file.Pieces.assign(1, TAddPiece{file.Data, {}, false, {}});
+  file.Pieces.assign(
+      1, TAddPiece{
+             file.Data, {}, false, {}, file.Source, static_cast<std::uint32_t>(file.SourceSize)});
+}
+
+void WritePiece(TBaseCachedFileStream& stream, const TAddPiece& piece) {
+  if (piece.Source != nullptr)
+    stream.CopyFrom(*piece.Source, 0, piece.SourceSize);
+  else
+    stream.WriteBytes(piece.Data);
 }
 
 void TArchiveFormat::Compress(const TArchiveState&, TPreparedFile&) const {}
@@ -62,6 +71,10 @@ void TArchiveFormat::Load(TArchiveState&) const {
 std::span<const std::uint8_t> TArchiveFormat::Extract(const TArchiveState&, TFileRecord,
                                                       TExtractTarget&) const {
   throw EBSArchiveError("Extraction is not supported for this archive");
+}
+
+std::optional<TStoredRange> TArchiveFormat::StoredAsIs(const TArchiveState&, TFileRecord) const {
+  return std::nullopt;
 }
 
 std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
@@ -119,6 +132,10 @@ void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t siz
 
 void ThrowDataPast4GiB(std::string_view aFileName) {
   throw EBSArchiveError("Archive data would pass 4 GiB with file: " + std::string(aFileName));
+}
+
+void ThrowTooLarge(std::string_view aFileName) {
+  throw EBSArchiveError("File is too large for an archive: " + std::string(aFileName));
 }
 
 std::string ZLibShortfall(std::size_t produced, std::size_t size) {

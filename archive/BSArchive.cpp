@@ -9,6 +9,7 @@
 #include "archive/RelativeName.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
+#include "platform/UnfinishedFiles.h"
 
 namespace vesk {
 namespace {
@@ -34,6 +35,8 @@ TBSArchive::~TBSArchive() {
 
 void TBSArchive::RequireWriting() const {
   if (!IsWriting()) throw EBSArchiveError("Archive is not in writing mode");
+  // After a failed write the file is not what the tables would describe.
+  fStream->CheckWritable();
 }
 
 void TBSArchive::RequireReading() const {
@@ -73,8 +76,10 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
     // existing archive and leaves nothing behind.
     fWritingPath = WritingPathFor(aFileName);
     try {
-      fStream =
-          std::make_unique<TBaseCachedFileStream>(fWritingPath, platform::TFileMode::fmCreate);
+      platform::CreateUnfinished(fWritingPath, [&] {
+        fStream = std::make_unique<TBaseCachedFileStream>(fWritingPath,
+                                                          platform::TFileMode::fmCreate, aFileName);
+      });
     } catch (const platform::EFileError& e) {
       // The user asked for the archive; the temporary name is ours.
       std::string message = e.what();
@@ -93,12 +98,8 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
 }
 
 void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) {
-  RequireWriting();
-  // One buffer per thread serves file after file: no allocation or page faults per file.
-  thread_local platform::TReadBuffer buffer;
-  AddFile(RelativeArchiveName(aRootDir, aFileName),
-          platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
-  buffer.Trim();
+  const std::string name(aFileName);
+  AddFiles(aRootDir, std::span(&name, 1), 1);
 }
 
 void TBSArchive::AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData) {
@@ -109,15 +110,15 @@ void TBSArchive::AddFile(std::string_view aFileName, std::span<const std::uint8_
 }
 
 void TBSArchive::PrepareFile(TPreparedFile& aFile, IReadWriteSync* aSync) const {
-  if (aFile.Data.size() > UINT32_MAX)
-    throw EBSArchiveError("File is too large for an archive: " + aFile.FileName);
+  if (aFile.Size() > UINT32_MAX) ThrowTooLarge(aFile.FileName);
   fFormat->Plan(*this, aFile);
   if (fShareData) {
-    for (TAddPiece& piece : aFile.Pieces) piece.Digest = DigestData(piece.Data);
+    for (TAddPiece& piece : aFile.Pieces)
+      piece.Digest = piece.Source != nullptr ? DigestFile(*piece.Source, piece.SourceSize)
+                                             : DigestData(piece.Data);
     TArchiveLock lock(aSync);
     for (TAddPiece& piece : aFile.Pieces)
-      piece.Stored =
-          fPackedData.Find(static_cast<std::uint32_t>(piece.Data.size()), *piece.Digest) != nullptr;
+      piece.Stored = fPackedData.Find(piece.Size(), *piece.Digest) != nullptr;
   }
   if (fCompress) fFormat->Compress(*this, aFile);
 }
@@ -134,6 +135,7 @@ void TBSArchive::Save() {
   std::error_code error;
   std::filesystem::rename(fWritingPath, platform::ToFsPath(fFileName), error);
   if (error) throw EBSArchiveError("Cannot create file \"" + fFileName + "\". " + error.message());
+  platform::ForgetUnfinished(fWritingPath);
   fStates.reset();
   Close();
 }
@@ -144,6 +146,7 @@ void TBSArchive::Close() noexcept {
   if (wasWriting) {
     std::error_code ignored;
     std::filesystem::remove(fWritingPath, ignored);
+    platform::ForgetUnfinished(fWritingPath);
   }
   fStates.reset();
   fType = baNone;
@@ -221,6 +224,16 @@ TFileRecord TBSArchive::FoundRecord(std::string_view aFileName) const {
   if (std::holds_alternative<std::monostate>(record))
     throw EBSArchiveError("File not found in archive");
   return record;
+}
+
+bool TBSArchive::ExtractFileTo(TFileRecord aFileRecord, platform::TFileHandle& aOut,
+                               TExtractBuffer& aBuffer) {
+  RequireReading();
+  if (std::holds_alternative<std::monostate>(aFileRecord)) return true;
+  if (const auto range = fFormat->StoredAsIs(*this, aFileRecord))
+    return fStream->CopyTo(range->Offset, range->Length, aOut);
+  const auto data = fFormat->Extract(*this, aFileRecord, aBuffer);
+  return aOut.Write(data.data(), data.size());
 }
 
 void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& aStream) {

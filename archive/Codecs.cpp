@@ -224,6 +224,11 @@ void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>&
   LZ4F_cctx* raw = nullptr;
   if (LZ4F_isError(LZ4F_createCompressionContext(&raw, LZ4F_VERSION))) ThrowLZ4CompressionError();
   std::unique_ptr<LZ4F_cctx, LZ4CompressionDeleter> context(raw);
+  // A file of several pieces gets room for its whole frame at once: growing piece by piece
+  // would hold the old and the new block together, half as much memory again.
+  if (input.size() > kLZ4PieceSize)
+    output.reserve(output.size() + LZ4F_compressFrameBound(input.size(), &prefs) +
+                   LZ4F_compressBound(kLZ4PieceSize, &prefs));
   auto append = [&](std::size_t room, auto&& step) {
     const std::size_t start = output.size();
     output.resize(start + room);

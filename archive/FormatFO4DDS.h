@@ -9,6 +9,8 @@ class TFormatFO4DDS final : public TFormatBA2 {
  public:
   using TFormatBA2::TFormatBA2;
 
+  bool CutsFiles() const override { return true; }
+
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
   // A texture's pieces are its chunks: they are digested and shared one by one.

@@ -13,6 +13,7 @@ class TFormatTES4 final : public TArchiveFormat {
 
   std::uint32_t FileCount(const TArchiveState& a) const override { return a.fHeaderTES4.FileCount; }
   bool SupportsArchiveFlags() const override { return true; }
+  std::uint64_t DataLimit() const override { return std::uint64_t{1} << 32; }
 
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
@@ -23,6 +24,8 @@ class TFormatTES4 final : public TArchiveFormat {
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
   std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                         TExtractTarget& target) const override;
+  std::optional<TStoredRange> StoredAsIs(const TArchiveState& a,
+                                         TFileRecord aFileRecord) const override;
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
   std::optional<std::uint64_t> PackedSize(const TArchiveState& a,
                                           TFileRecord aFileRecord) const override;

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@
 #include "cli/OutputPath.h"
 #include "cli/ProgressBar.h"
 #include "cli/ThreadsOption.h"
-#include "platform/File.h"
+#include "platform/PartialFile.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
@@ -36,11 +35,13 @@ constexpr bool kWindowsNames = true;
 constexpr bool kWindowsNames = false;
 #endif
 
-// One open, one write and one close per file: the bytes are in a single buffer already.
-void WriteWholeFile(const fs::path& target, std::span<const std::uint8_t> data) {
-  platform::TFileHandle out(target, platform::TFileMode::fmCreateNoLink);
-  if (!out.Write(data.data(), data.size()) || !out.Close())
-    throw std::runtime_error("Cannot write " + platform::FromFsPath(target));
+// Written beside the target and moved over it when complete: a failed or interrupted file
+// leaves nothing under its name. Stored bytes are copied in chunks, never held whole.
+void ExtractToTarget(TBSArchive& archive, TFileRecord record, const fs::path& target,
+                     TExtractBuffer& buffer) {
+  platform::TPartialFile out(target);
+  if (!archive.ExtractFileTo(record, out.File(), buffer)) out.ThrowWriteError();
+  out.Complete();
 }
 
 // Counts failures; progress and error lines go through the bar.
@@ -81,7 +82,7 @@ void ExtractOne(TBSArchive& archive, const fs::path& folder, const std::string& 
       report.Fail("Refused to extract through a link: " + name);
       return;
     }
-    WriteWholeFile(folder / relative, archive.ExtractFileData(record, buffer));
+    ExtractToTarget(archive, record, folder / relative, buffer);
     buffer.Trim();
     report.FileDone();
   } catch (const std::exception& e) {

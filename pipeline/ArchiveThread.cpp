@@ -175,9 +175,8 @@ std::vector<std::string> TArchiveThread::PluginNames() const {
 }
 
 bool TArchiveThread::CopyToDataFolder(const std::string& source, const std::string& name) {
-  std::error_code error;
-  fs::copy_file(ToFsPath(source), ToFsPath(JoinPath(thisGame.DataFolderPath, name)),
-                fs::copy_options::overwrite_existing, error);
+  const std::error_code error = platform::CopyFileAtomically(
+      ToFsPath(source), ToFsPath(JoinPath(thisGame.DataFolderPath, name)));
   if (error) {
     AddMessage("Couldn't copy " + name + " to Data Folder: " + error.message(), true, false);
     return false;

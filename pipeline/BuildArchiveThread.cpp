@@ -79,7 +79,8 @@ void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::st
 // The add loop, in one place. The engine reads, digests and compresses on every core when
 // multi-threading is on and writes in list order either way, so the archive's bytes never depend
 // on the threads. File after file, the first failure ends the adding; spread over the pool, adding
-// goes on past failures and the save then refuses the incomplete archive.
+// goes on past failures and the save then refuses the incomplete archive. A failed write of the
+// archive itself ends the adding either way: nothing more can make it whole.
 bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
   currentCount = 0;
   const bool parallel = archive.Sync != nullptr;
@@ -88,20 +89,29 @@ bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
                                           tbb::global_control::max_allowed_parallelism))
                                     : 1;
   bool failed = false;
-  archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
-    if (!error) {
-      ReportAdded();
-      return false;
-    }
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      ReportAddFailure(i, e);
-    }
-    failed = true;
-    return !parallel;
-  });
-  return parallel || !failed;
+  bool lost = false;  // a write of the archive failed: it can never be saved
+  try {
+    archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
+      if (!error) {
+        ReportAdded();
+        return false;
+      }
+      try {
+        std::rethrow_exception(error);
+      } catch (const EArchiveWriteError& e) {
+        lost = true;  // the archive's failure, not the file's; adding stops here
+        ReportFailure(std::string("Error: Couldn't save Archive File: ") + e.what());
+      } catch (const std::exception& e) {
+        ReportAddFailure(i, e);
+      }
+      failed = true;
+      return !parallel;
+    });
+  } catch (const EBSArchiveError& e) {  // refused before any file was added
+    ReportFailure(std::string("Error: Couldn't save Archive File: ") + e.what());
+    return false;
+  }
+  return !lost && (parallel || !failed);
 }
 
 void TBuildArchiveThread::ReportAdded() {

@@ -1,16 +1,17 @@
 #include "platform/AtomicFile.h"
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <system_error>
 
 #include "platform/File.h"
 #include "platform/Paths.h"
+#include "platform/UnfinishedFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
-namespace {
 
 // A name of its own per write, so two writers of one file do not share a temporary file.
 fs::path TemporaryBeside(const fs::path& path) {
@@ -21,6 +22,16 @@ fs::path TemporaryBeside(const fs::path& path) {
   temporary += suffix;
   return temporary;
 }
+
+std::string NamingTheTarget(std::string message, const fs::path& temporary,
+                            const fs::path& target) {
+  const std::string temporaryText = FromFsPath(temporary);
+  if (const auto at = message.find(temporaryText); at != std::string::npos)
+    message.replace(at, temporaryText.size(), FromFsPath(target));
+  return message;
+}
+
+namespace {
 
 [[noreturn]] void ThrowCannotReplace(const fs::path& path, const std::string& reason) {
   throw EFileError("Cannot replace file \"" + FromFsPath(path) + "\". " + reason);
@@ -47,15 +58,12 @@ fs::path FileBehindLinks(const fs::path& path) {
 void WriteAll(const fs::path& temporary, const fs::path& path,
               std::span<const std::uint8_t> bytes) {
   try {
-    TFileHandle file(temporary, TFileMode::fmCreate);
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
-      throw EFileError("Cannot write file \"" + FromFsPath(path) + "\".");
+    std::optional<TFileHandle> file;
+    CreateUnfinished(temporary, [&] { file.emplace(temporary, TFileMode::fmCreate); });
+    if (!file->Write(bytes.data(), bytes.size()) || !file->Close())
+      throw EFileError("Cannot write file \"" + FromFsPath(path) + "\". " + file->ErrorText());
   } catch (const EFileError& e) {
-    std::string message = e.what();
-    const std::string temporaryText = FromFsPath(temporary);
-    if (const auto at = message.find(temporaryText); at != std::string::npos)
-      message.replace(at, temporaryText.size(), FromFsPath(path));
-    throw EFileError(message);
+    throw EFileError(NamingTheTarget(e.what(), temporary, path));
   }
 }
 
@@ -80,12 +88,27 @@ void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
     if (fs::is_regular_file(status)) KeepPermissions(temporary, file, status.permissions());
     std::error_code error;
     fs::rename(temporary, file, error);
+    ForgetUnfinished(temporary);
     if (error) ThrowCannotReplace(file, error.message());
   } catch (...) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
+    ForgetUnfinished(temporary);
     throw;
   }
+}
+
+std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target) {
+  const fs::path temporary = TemporaryBeside(target);
+  std::error_code error;
+  CreateUnfinished(temporary, [&] {
+    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
+  });
+  if (!error) fs::rename(temporary, target, error);
+  std::error_code ignored;
+  if (error) fs::remove(temporary, ignored);
+  ForgetUnfinished(temporary);
+  return error;
 }
 
 }  // namespace vesk::platform

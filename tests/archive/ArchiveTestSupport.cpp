@@ -1,9 +1,11 @@
 #include "tests/archive/ArchiveTestSupport.h"
 
 #include <lz4frame.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <bit>
+#include <csignal>
 #include <stdexcept>
 
 namespace vesk::test {
@@ -98,6 +100,23 @@ void WriteArchive(const std::string& path, TBSArchiveType type,
   archive.CreateArchive(path, type, names);
   for (const auto& [name, data] : files) archive.AddFile(name, data);
   archive.Save();
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  fOldLimit = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  fOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = fOldLimit;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, fOldHandler);
 }
 
 }  // namespace vesk::test

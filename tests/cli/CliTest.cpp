@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <tbb/info.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -407,6 +410,83 @@ TEST_F(CliTest, PackNamesAFileThatCannotBeRead) {
   EXPECT_EQ(textures.Err, "vesk-archive: error: Cannot open file \"" + P("in/textures/locked.dds") +
                               "\". Permission denied\n");
   EXPECT_TRUE(fs::is_empty(Path("out")));
+}
+
+// The disk fills up while the archive is written: the message names the archive and gives the
+// system's reason, no archive or temporary file is left, and an earlier archive stays as it was.
+TEST_F(CliTest, PackOnAFullDiskKeepsTheEarlierArchive) {
+  test::WriteFileBytes(Path("in/meshes/big.nif"), test::MakeBytes(3'000'000, 1, false));
+  test::WriteFileBytes(Path("in/meshes/small.nif"), test::MakeBytes(1'000, 2));
+  const Bytes earlier = test::ToBytes("an archive from an earlier run");
+  test::WriteFileBytes(Path("out.bsa"), earlier);
+  for (const char* threads : {"1", "2"})
+    for (const bool compress : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "threads " << threads << " compress " << compress);
+      std::vector<std::string> args = {"pack", P("in"),     P("out.bsa"), "--format",
+                                       "sse",  "--threads", threads};
+      if (compress) args.push_back("--compress");
+      const RunResult result = RunOnFullDisk(args, 1'000'000);
+      EXPECT_EQ(result.Code, 1);
+      EXPECT_EQ(result.Err, "vesk-archive: error: Cannot write file \"" + P("out.bsa") +
+                                "\". File too large\n");
+      EXPECT_EQ(test::ReadFileBytes(Path("out.bsa")), earlier);
+      EXPECT_FALSE(fs::exists(Path("out.bsa.tmp")));
+    }
+}
+
+// A file that does not fit leaves nothing new behind: an earlier file of its name stays, and no
+// temporary file is left; the others are extracted.
+TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
+  test::WriteFileBytes(Path("in/meshes/big.nif"), test::MakeBytes(3'000'000, 1, false));
+  test::WriteFileBytes(Path("in/meshes/small.nif"), test::MakeBytes(1'000, 2));
+  const Bytes earlier = test::ToBytes("extracted earlier");
+  for (const char* format : {"fo4", "sse"}) {  // copied as stored; decoded
+    SCOPED_TRACE(format);
+    ASSERT_EQ(Run({"pack", P("in"), P("a.archive"), "--format", format, "--compress"}).Code, 0);
+    fs::remove_all(Path("out"));
+    test::WriteFileBytes(Path("out/meshes/big.nif"), earlier);
+    const RunResult result = RunOnFullDisk({"extract", P("a.archive"), P("out")}, 1'000'000);
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_EQ(result.Err,
+              "vesk-archive: error: Cannot extract meshes\\big.nif: Cannot write file \"" +
+                  (Path("out") / "meshes" / "big.nif").string() +
+                  "\". File too large\n"
+                  "vesk-archive: error: 1 of 2 files were not extracted\n");
+    EXPECT_EQ(FilesBelow(Path("out")),
+              (std::map<std::string, Bytes>{{"meshes/big.nif", earlier},
+                                            {"meshes/small.nif", test::MakeBytes(1'000, 2)}}));
+  }
+}
+
+// Ctrl-C or a request to end while a large file is packed: the unfinished archive is removed,
+// one line says so, and the status is 128 + the signal.
+TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
+  fs::create_directories(Path("in/meshes"));
+  { std::ofstream(Path("in/meshes/huge.nif")); }
+  fs::resize_file(Path("in/meshes/huge.nif"), 4'000'000'000);  // sparse: takes no room
+  const fs::path temporary = Path("out.ba2.tmp");
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    if (child == 0) {
+      freopen(P("stderr.txt").c_str(), "w", stderr);
+      execl(VESK_ARCHIVE_EXE, VESK_ARCHIVE_EXE, "pack", P("in").c_str(), P("out.ba2").c_str(),
+            "--format", "fo4", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The temporary archive appears as soon as packing starts; copying 4 GB takes far longer.
+    for (int waited = 0; !fs::exists(temporary) && waited < 60'000; waited += 5) usleep(5'000);
+    ASSERT_TRUE(fs::exists(temporary));
+    kill(child, signal);
+    int wait = 0;
+    ASSERT_EQ(waitpid(child, &wait, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), status);
+    EXPECT_EQ(ReadText(Path("stderr.txt")),
+              "vesk-archive: interrupted; the unfinished archive or file was removed\n");
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(Path("out.ba2")));
+  }
 }
 
 }  // namespace

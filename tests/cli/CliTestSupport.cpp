@@ -56,6 +56,14 @@ RunResult CliTest::RunIn(const fs::path& folder, const std::vector<std::string>&
   return Run(args, "cd " + Quote(folder.string()) + " && ");
 }
 
+RunResult CliTest::RunOnFullDisk(const std::vector<std::string>& args, std::uint64_t bytes) {
+  const int code =
+      test::RunWithFileSizeLimit(CommandLine(args) + " >" + Quote(Path("stdout.txt").string()) +
+                                     " 2>" + Quote(Path("stderr.txt").string()),
+                                 bytes);
+  return {code, ReadText(Path("stdout.txt")), ReadText(Path("stderr.txt"))};
+}
+
 std::map<std::string, test::Bytes> FilesBelow(const fs::path& folder) {
   std::map<std::string, test::Bytes> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))

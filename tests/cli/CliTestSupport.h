@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built vesk-archive program as a user would, from a shell, in a fresh folder per test.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -33,6 +34,8 @@ class CliTest : public test::TempDirTest {
   RunResult Run(const std::vector<std::string>& args, const std::string& prefix = "",
                 const std::string& suffix = "");
   RunResult RunIn(const std::filesystem::path& folder, const std::vector<std::string>& args);
+  // As on a disk that fills up once any file the program writes reaches `bytes`.
+  RunResult RunOnFullDisk(const std::vector<std::string>& args, std::uint64_t bytes);
   std::string P(std::string_view relative) const { return Path(relative).string(); }
 };
 

@@ -38,14 +38,21 @@ class PackGameTest : public GameTest {
     fs::create_directories(Path("work"));
   }
 
-  TRun Run(const std::vector<std::string>& args) {
+  // With `fileSizeLimit`, as on a disk that fills up once a file reaches that many bytes.
+  TRun Run(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0) {
     std::string command =
         "cd " + Quote(Path("work").string()) + " && WINEPREFIX=" + Quote(Prefix().Root().string()) +
         " HOME=" + Quote(Path("home").string()) + " USER=tester " + Quote(VESK_ARCHIVE_EXE);
     for (const std::string& arg : args) command += " " + Quote(arg);
     command += " >../stdout.txt 2>../stderr.txt";
-    const int status = std::system(command.c_str());
-    TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, ""};
+    int code = -1;
+    if (fileSizeLimit != 0) {
+      code = RunWithFileSizeLimit(command, fileSizeLimit);
+    } else {
+      const int status = std::system(command.c_str());
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    TRun run{code, {}, ""};
     std::istringstream out(std::string(ToText(Path("stdout.txt"))));
     for (std::string line; std::getline(out, line);) run.Out.push_back(Unstamped(line));
     run.Err = ToText(Path("stderr.txt"));
@@ -69,6 +76,32 @@ class PackGameTest : public GameTest {
     return std::string(bytes.begin(), bytes.end());
   }
 };
+
+// The disk fills up while the archive is written: one error line that names the archive with the
+// system's reason, no "Done.", no location as if the files were there, and no archive left.
+TEST_F(PackGameTest, AFullDiskEndsTheArchiveWithOneError) {
+  const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
+  WriteFileBytes(data / "meshes/big.nif", MakeBytes(3'000'000, 1, false));
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    fs::remove(LocalAppData() / "Skyrim Special Edition/plugins.txt");  // registered afresh
+    const TRun run = Run({"pack-game", "sse", "--threads", threads}, 1'000'000);
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Out,
+              (std::vector<std::string>{
+                  "Background Loader: Building File List...",
+                  "Background Loader: Done.",
+                  "Background Archiver: Starting Archive Packing.",
+                  "Background Archiver: Error: Couldn't save Archive File: Cannot write "
+                  "file \"VeskOutput/Skyrim Special Edition/VeskFile.bsa\". File too large",
+                  "Background Loader: Updated Skyrim Special Edition's Plugins.txt file!",
+              }));
+    EXPECT_EQ(run.Err, "vesk-archive: error: the packing run logged 1 error\n");
+    const fs::path output = Path("work/VeskOutput/Skyrim Special Edition");
+    EXPECT_FALSE(fs::exists(output / "VeskFile.bsa"));
+    EXPECT_FALSE(fs::exists(output / "VeskFile.bsa.tmp"));
+  }
+}
 
 TEST_F(PackGameTest, PacksTheDetectedGame) {
   const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
