@@ -11,6 +11,7 @@
 
 #include "archive/ArchiveFormat.h"
 #include "archive/BSArchive.h"
+#include "archive/ThreadPool.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 
@@ -105,6 +106,7 @@ void TBSArchive::AddFiles(std::string_view aRootDir, std::span<const std::string
   } else {
     std::size_t next = 0;
     std::atomic<bool> stopped{false};
+    KeepThreadPoolAlive();
     tbb::task_arena arena(static_cast<int>(aThreads));
     arena.execute([&] {
       tbb::parallel_pipeline(

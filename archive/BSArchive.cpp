@@ -9,6 +9,7 @@
 #include "archive/RelativeName.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
+#include "platform/PerThread.h"
 
 namespace vesk {
 namespace {
@@ -93,7 +94,7 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
 void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) {
   RequireWriting();
   // One buffer per thread serves file after file: no allocation or page faults per file.
-  thread_local platform::TReadBuffer buffer;
+  auto& buffer = platform::PerThread<platform::TReadBuffer, struct TAddFileBuffer>();
   AddFile(RelativeArchiveName(aRootDir, aFileName),
           platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
   buffer.Trim();
@@ -222,7 +223,7 @@ TFileRecord TBSArchive::FoundRecord(std::string_view aFileName) const {
 }
 
 void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& aStream) {
-  thread_local TExtractBuffer buffer;
+  auto& buffer = platform::PerThread<TExtractBuffer, struct TExtractToStreamBuffer>();
   const auto data = ExtractFileData(FoundRecord(aFileName), buffer);
   aStream.write(reinterpret_cast<const char*>(data.data()),
                 static_cast<std::streamsize>(data.size()));
@@ -233,7 +234,7 @@ void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& a
 void TBSArchive::ExtractFile(std::string_view aFileName, const std::string& aSaveAs) {
   RequireReading();
   platform::TFileHandle out(platform::ToFsPath(aSaveAs), platform::TFileMode::fmCreate);
-  thread_local TExtractBuffer buffer;
+  auto& buffer = platform::PerThread<TExtractBuffer, struct TExtractToFileBuffer>();
   const auto data = ExtractFileData(FoundRecord(aFileName), buffer);
   const bool written = out.Write(data.data(), data.size()) && out.Close();
   buffer.Trim();

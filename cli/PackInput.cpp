@@ -7,6 +7,7 @@
 
 #include "archive/BSArchive.h"
 #include "archive/RelativeName.h"
+#include "platform/FolderEntries.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
@@ -14,16 +15,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Files and links to files; links to folders are not followed.
+void AddFilesBelow(const std::string& root, const fs::path& folder, std::vector<TPackFile>& files) {
+  std::error_code error;
+  const std::vector<platform::TFolderEntry> entries = platform::ReadFolder(folder, error);
+  if (error) throw fs::filesystem_error("cannot read folder", folder, error);
+  for (const platform::TFolderEntry& entry : entries) {
+    if (entry.IsFolder && !entry.IsLink) AddFilesBelow(root, entry.Path, files);
+    if (!entry.IsFile) continue;
+    std::string path = platform::FromFsPath(entry.Path);
+    std::string name = RelativeArchiveName(root, path);
+    files.push_back({std::move(path), std::move(name), entry.Size});
+  }
+}
+
 std::vector<TPackFile> ListFilesBelow(const std::string& root) {
   const fs::path folder = platform::ToFsPath(root);
   if (!fs::is_directory(folder)) throw std::runtime_error("Not a folder: " + root);
   std::vector<TPackFile> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::string path = platform::FromFsPath(entry.path());
-    std::string name = RelativeArchiveName(root, path);
-    files.push_back({std::move(path), std::move(name), entry.file_size()});
-  }
+  AddFilesBelow(root, folder, files);
   std::sort(files.begin(), files.end(),
             [](const TPackFile& a, const TPackFile& b) { return a.Path < b.Path; });
   return files;

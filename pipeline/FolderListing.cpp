@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FolderEntries.h"
 #include "platform/Paths.h"
 
 namespace vesk::pipeline {
@@ -23,27 +24,24 @@ class TFolderWalker {
   void Walk(const fs::path& folder, const fs::path& realFolder, const std::string& prefix) {
     fOpen.push_back(realFolder);
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-      Visit(*entries, realFolder, prefix);
+    const std::vector<platform::TFolderEntry> entries = platform::ReadFolder(folder, error);
     if (error) ThrowUnreadable(folder, error);
+    for (const platform::TFolderEntry& entry : entries) Visit(entry, realFolder, prefix);
     fOpen.pop_back();
   }
 
  private:
-  void Visit(const fs::directory_entry& entry, const fs::path& realFolder,
+  void Visit(const platform::TFolderEntry& entry, const fs::path& realFolder,
              const std::string& prefix) {
-    // The kind comes with the folder's listing; only links cost a look at their target (and a
-    // dangling link is neither kind).
-    std::error_code error;
-    const bool link = entry.is_symlink(error);
-    const std::string name = platform::FromFsPath(entry.path().filename());
-    if (entry.is_regular_file(error)) {
+    const std::string name = platform::FromFsPath(entry.Path.filename());
+    if (entry.IsFile) {
       fFiles.push_back(prefix + name);
-    } else if (entry.is_directory(error)) {
-      const fs::path real = link ? fs::canonical(entry.path(), error) : realFolder / name;
-      if (link && (error || std::find(fOpen.begin(), fOpen.end(), real) != fOpen.end())) return;
-      Walk(entry.path(), real, prefix + name + platform::kPathSeparator);
+    } else if (entry.IsFolder) {
+      std::error_code error;
+      const fs::path real = entry.IsLink ? fs::canonical(entry.Path, error) : realFolder / name;
+      if (entry.IsLink && (error || std::find(fOpen.begin(), fOpen.end(), real) != fOpen.end()))
+        return;
+      Walk(entry.Path, real, prefix + name + platform::kPathSeparator);
     }
   }
 

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <tbb/info.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/WideString.h"
+#else
 #include <pty.h>
 #include <sys/wait.h>
-#include <tbb/info.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +20,7 @@
 
 #include "archive/BSArchive.h"
 #include "tests/archive/DDSFixtures.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
 namespace vesk {
@@ -21,21 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 
-struct RunResult {
-  int Code;
-  std::string Out;
-  std::string Err;
-};
+using RunResult = test::TProgramRun;
 
+#ifndef _WIN32
 std::string Quote(const std::string& arg) {
   std::string quoted = "'";
   for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-std::string ReadText(const fs::path& path) {
-  const Bytes bytes = test::ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string CommandLine(const std::vector<std::string>& args) {
@@ -60,22 +60,20 @@ std::string RunOnTerminal(const std::vector<std::string>& args) {
   waitpid(child, nullptr, 0);
   return shown;
 }
+#endif
 
 class CliTest : public test::TempDirTest {
  protected:
-  // `prefix` goes in front of the program (a working folder change, a user switch).
-  RunResult Run(const std::vector<std::string>& args, const std::string& prefix = "") {
-    const std::string command = prefix + CommandLine(args) + " >" +
-                                Quote(Path("stdout.txt").string()) + " 2>" +
-                                Quote(Path("stderr.txt").string());
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(Path("stdout.txt")),
-            ReadText(Path("stderr.txt"))};
+  RunResult Run(const std::vector<std::string>& args, const test::TProgramOptions& options = {}) {
+    return test::RunProgram(VESK_ARCHIVE_EXE, args, Path("output"), options);
   }
   RunResult RunIn(const fs::path& folder, const std::vector<std::string>& args) {
-    return Run(args, "cd " + Quote(folder.string()) + " && ");
+    return Run(args, {.WorkingFolder = folder});
   }
-  std::string P(std::string_view relative) const { return Path(relative).string(); }
+  // The path as a user of this system types it.
+  std::string P(std::string_view relative) const {
+    return Path(relative).make_preferred().string();
+  }
 };
 
 // Every file below `folder`, by relative path.
@@ -83,7 +81,8 @@ std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
   std::map<std::string, Bytes> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file())
-      files[fs::relative(entry.path(), folder).string()] = test::ReadFileBytes(entry.path());
+      files[fs::relative(entry.path(), folder).generic_string()] =
+          test::ReadFileBytes(entry.path());
   return files;
 }
 
@@ -218,6 +217,9 @@ TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
 }
 
 TEST_F(CliTest, ExtractNeverWritesThroughALinkInsideTheFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "MinGW's standard library cannot create symbolic links";
+#endif
   std::vector<std::string> names = {"linked\\evil.txt", "meshes\\bait.nif", "meshes\\ok.nif"};
   {
     TBSArchive archive;
@@ -304,8 +306,10 @@ TEST_F(CliTest, PackingAgainLeavesOutTheArchiveItWrites) {
       {P("mod/out.bsa"), "fo3", P("mod/out.bsa"), true},
       {P("mod/meshes/out.ba2"), "fo4", P("mod/meshes/out.ba2")},
       {P("mod/../mod/./x.bsa"), "sse", P("mod/x.bsa")},
-      {P("elsewhere/linked.bsa"), "oblivion", P("mod/textures/link.bsa")},
       {P("elsewhere/plain.bsa"), "fo3", ""},
+#ifndef _WIN32  // MinGW's standard library cannot create symbolic links
+      {P("elsewhere/linked.bsa"), "oblivion", P("mod/textures/link.bsa")},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -315,7 +319,9 @@ TEST_F(CliTest, PackingAgainLeavesOutTheArchiveItWrites) {
     test::WriteFileBytes(Path("mod/meshes/a.nif"), test::MakeBytes(3000, 1));
     test::WriteFileBytes(Path("mod/textures/b.dds"), test::MakeBytes(200, 2));
     test::WriteFileBytes(Path("mod/scripts/c.pex"), test::MakeBytes(10, 3));
+#ifndef _WIN32
     fs::create_symlink(Path("elsewhere/linked.bsa"), Path("mod/textures/link.bsa"));
+#endif
     const std::vector<std::string> pack = {"pack", P("mod"), c.archive, "--format", c.format};
 
     const RunResult first = Run(pack);
@@ -402,6 +408,9 @@ TEST_F(CliTest, HelpShowsTheKindsAndTheThreadDefault) {
 }
 
 TEST_F(CliTest, ProgressBarsShowOnATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "No pseudo-terminal to give the program on Windows";
+#else
   for (int i = 0; i < 3; ++i)
     test::WriteFileBytes(Path("in/meshes/f" + std::to_string(i) + ".nif"), test::MakeBytes(100, i));
   const std::string packed = RunOnTerminal({"pack", P("in"), P("a.bsa"), "--format", "fo3"});
@@ -412,6 +421,7 @@ TEST_F(CliTest, ProgressBarsShowOnATerminal) {
   const std::string extracted = RunOnTerminal({"extract", P("a.bsa"), P("out")});
   EXPECT_NE(extracted.find("] 100% Extracted 3 of 3 files\r\n"), std::string::npos) << extracted;
   EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("in")));
+#endif
 }
 
 // A refusal that concerns one input file names it, whatever layer refused it, and leaves no
@@ -445,27 +455,59 @@ TEST_F(CliTest, PackRefusalsNameTheFile) {
   }
 }
 
-// Root reads every file, so the program then runs as an unprivileged user.
+#ifdef _WIN32
+// Files another program holds open without sharing cannot be read.
+class TUnreadableFiles {
+ public:
+  explicit TUnreadableFiles(const std::vector<fs::path>& paths) {
+    for (const fs::path& path : paths)
+      fHandles.push_back(
+          CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  }
+  ~TUnreadableFiles() {
+    for (HANDLE handle : fHandles) CloseHandle(handle);
+  }
+  TUnreadableFiles(const TUnreadableFiles&) = delete;
+  TUnreadableFiles& operator=(const TUnreadableFiles&) = delete;
+  test::TProgramOptions Options() const { return {}; }
+  static std::string Reason() { return platform::SystemErrorMessage(ERROR_SHARING_VIOLATION); }
+
+ private:
+  std::vector<HANDLE> fHandles;
+};
+#else
+// Files without any permission; root reads every file, so the program then runs as an
+// unprivileged user.
+class TUnreadableFiles {
+ public:
+  explicit TUnreadableFiles(const std::vector<fs::path>& paths) {
+    for (const fs::path& path : paths) fs::permissions(path, fs::perms::none);
+  }
+  test::TProgramOptions Options() const {
+    if (geteuid() != 0) return {};
+    return {.Wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}};
+  }
+  static std::string Reason() { return "Permission denied"; }
+};
+#endif
+
 TEST_F(CliTest, PackNamesAFileThatCannotBeRead) {
   test::WriteFileBytes(Path("in/meshes/a.nif"), test::MakeBytes(10, 1));
   test::WriteFileBytes(Path("in/meshes/locked.nif"), test::MakeBytes(10, 2));
   test::WriteFileBytes(Path("in/textures/locked.dds"), test::MakeTexture({}, 4));
   fs::create_directories(Path("out"));
   fs::permissions(Path("out"), fs::perms::all);
-  fs::permissions(Path("in/meshes/locked.nif"), fs::perms::none);
-  fs::permissions(Path("in/textures/locked.dds"), fs::perms::none);
-  const std::string user =
-      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const TUnreadableFiles unreadable({Path("in/meshes/locked.nif"), Path("in/textures/locked.dds")});
   const RunResult meshes =
-      Run({"pack", P("in/meshes"), P("out/a.bsa"), "--format", "morrowind"}, user);
+      Run({"pack", P("in/meshes"), P("out/a.bsa"), "--format", "morrowind"}, unreadable.Options());
   EXPECT_EQ(meshes.Code, 1);
   EXPECT_EQ(meshes.Err, "vesk-archive: error: locked.nif: Cannot open file \"" +
-                            P("in/meshes/locked.nif") + "\". Permission denied\n");
+                            P("in/meshes/locked.nif") + "\". " + unreadable.Reason() + "\n");
   const RunResult textures =
-      Run({"pack", P("in/textures"), P("out/t.ba2"), "--format", "fo4dds"}, user);
+      Run({"pack", P("in/textures"), P("out/t.ba2"), "--format", "fo4dds"}, unreadable.Options());
   EXPECT_EQ(textures.Code, 1);
   EXPECT_EQ(textures.Err, "vesk-archive: error: Cannot open file \"" + P("in/textures/locked.dds") +
-                              "\". Permission denied\n");
+                              "\". " + unreadable.Reason() + "\n");
   EXPECT_TRUE(fs::is_empty(Path("out")));
 }
 

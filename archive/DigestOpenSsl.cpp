@@ -1,8 +1,7 @@
-#include "archive/Digest.h"
-
 #include <openssl/evp.h>
 
 #include "archive/ArchiveError.h"
+#include "archive/Digest.h"
 
 namespace vesk {
 
