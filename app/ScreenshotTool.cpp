@@ -1,6 +1,8 @@
 // Takes the README's pictures of the window: each page with the demo game chosen, and the Log
 // page during a packing run. Run it under a display server (scripts/screenshots uses Xvfb):
-//   vesk_screenshots <source folder> <picture folder>
+//   vesk_screenshots <source folder> <picture folder> <home folder>
+// The demo game is copied to <home folder>/Games and the tool works in <home folder>/VeskFileTool,
+// so the pictures show the paths a user would see, not those of the checkout.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
 #include <fstream>
@@ -50,17 +51,13 @@ void WriteSettings(const std::string& root, const std::string& general) {
 }
 
 // Enough loose files that a compressed run lasts a few seconds.
-std::string MakeLargeGame(const fs::path& folder) {
-  const fs::path data = folder / "Data";
-  fs::create_directories(data);
-  std::ofstream(data / "Skyrim.esm") << "master";
+void AddManyFiles(const fs::path& data) {
   for (int i = 0; i < 6000; ++i) {
     const fs::path file = data / "meshes" / "landscape" / ("set" + std::to_string(i % 60)) /
                           ("rock" + std::to_string(i) + ".nif");
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << std::string(20000 + i % 4000, char('a' + i % 26));
   }
-  return folder.string();
 }
 
 bool Save(TVeskWindow& window, const QString& folder, const char* name) {
@@ -87,18 +84,22 @@ std::unique_ptr<TVeskWindow> ShowWindow(vesk::app::TQtUserDialogs& dialogs) {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: vesk_screenshots <source folder> <picture folder>\n");
+  if (argc != 4) {
+    std::fprintf(stderr,
+                 "usage: vesk_screenshots <source folder> <picture folder> <home folder>\n");
     return 2;
   }
-  const std::string demo = (fs::absolute(argv[1]) / "examples" / "Skyrim").lexically_normal();
   const QString pictures = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
   QDir().mkpath(pictures);
-  QTemporaryDir work;
-  QDir::setCurrent(work.path());
+  const fs::path home = fs::absolute(argv[3]);
+  const fs::path game = home / "Games" / "Skyrim Special Edition";
+  fs::create_directories(game);
+  fs::copy(fs::absolute(argv[1]) / "examples" / "Skyrim", game, fs::copy_options::recursive);
+  fs::create_directories(home / "VeskFileTool");
+  QDir::setCurrent(QString::fromStdString((home / "VeskFileTool").string()));
   vesk::app::TQtUserDialogs dialogs;
 
-  WriteSettings(demo, "bWarnMissing=0\r\nbCompress=1\r\nbBinaryShare=1\r\n");
+  WriteSettings(game.string(), "bWarnMissing=0\r\nbCompress=1\r\nbBinaryShare=1\r\n");
   auto window = ShowWindow(dialogs);
   Choose(*window, QStringLiteral("Skyrim Special Edition"));
   WaitFor([&] { return Idle(*window); });
@@ -111,8 +112,8 @@ int main(int argc, char* argv[]) {
   }
   window.reset();
 
-  const std::string large = MakeLargeGame(fs::path(work.path().toStdString()) / "Large Game");
-  WriteSettings(large, "bWarnMissing=0\r\nbCompress=1\r\nbAutoScroll=1\r\n");
+  AddManyFiles(game / "Data");
+  WriteSettings(game.string(), "bWarnMissing=0\r\nbCompress=1\r\nbAutoScroll=1\r\n");
   window = ShowWindow(dialogs);
   Choose(*window, QStringLiteral("Skyrim Special Edition"));
   WaitFor([&] { return Idle(*window); });

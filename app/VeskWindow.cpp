@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/HexToInt.h"
 #include "app/TextRules.h"
@@ -103,20 +105,28 @@ void TVeskWindow::OfferGames() {
   }
 }
 
-// The packer that comes with Fallout 4 wins over the one saved in the settings.
+// The packer that comes with Fallout 4 wins over the one saved in the settings. A hand-edited
+// path may hold characters no path can (a NUL would even cut it short at the system's door):
+// such a path names no file.
 void TVeskWindow::FindArchive2() {
   const bool warn = SettingWarnMissing->isChecked();
+  const auto existingFile = [](const std::string& path) {
+    return !platform::FindInvalidPathChar(path) && platform::FileExists(path);
+  };
+  const std::string fallout4Root = MasterList[kFallout4Row]->GetRootPath(true);
   const std::string bundled =
       std::string("Tools") + kPathSeparator + "Archive2" + kPathSeparator + "Archive2.exe";
-  archivePath = platform::JoinPath(MasterList[kFallout4Row]->GetRootPath(true), bundled);
-  if (!platform::FileExists(archivePath)) {
+  archivePath = platform::FindInvalidPathChar(fallout4Root)
+                    ? std::string()
+                    : platform::JoinPath(fallout4Root, bundled);
+  if (!existingFile(archivePath)) {
     archivePath = SettingArchivePath->text().toStdString();
-    if (!platform::FileExists(archivePath)) {
+    if (!existingFile(archivePath)) {
       if (warn) AddMessage("Archive2's manually specificed path is incorrect!", false, false);
       SettingArchive2->setEnabled(false);
     }
   }
-  if (platform::FileExists(archivePath)) {
+  if (existingFile(archivePath)) {
     SettingArchivePath->setText(QString::fromStdString(archivePath));
     SettingArchive2->setEnabled(true);
     return;
@@ -157,6 +167,9 @@ void TVeskWindow::WaitForWorkers() {
   loop.exec();
 }
 
+// A close request while work runs waits for it, so that nothing is left half-written. A second
+// request quits at once: a worker stuck for good (a packer that never ends, a hung network
+// folder) must not keep the window open, nor cost the settings and the log.
 void TVeskWindow::closeEvent(QCloseEvent* event) {
   if (fState.runningWorkers.load() == 0) {
     fCloseWait->stop();
@@ -164,10 +177,23 @@ void TVeskWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
-  if (fClosePending) return;
+  if (fClosePending) QuitLeavingWorkers();
   fClosePending = true;
-  AddMessage("Waiting for the running work to finish before closing...", true, true);
+  AddMessage(
+      "Waiting for the running work to finish before closing... Close again to quit without "
+      "waiting.",
+      true, true);
   fCloseWait->start();
+}
+
+// The running workers hold on to this window, its profiles and its lists, and one that hangs in
+// a system call can't be stopped. So the process ends here, once settings and log are saved,
+// without destroying anything a worker could still reach: no worker can outlive what it uses.
+void TVeskWindow::QuitLeavingWorkers() {
+  AddMessage("Quit while work was still running; it was stopped unfinished.", false, false);
+  FormDestroy();
+  std::fflush(nullptr);
+  std::_Exit(EXIT_SUCCESS);
 }
 
 void TVeskWindow::CloseWhenWorkersEnd() {
@@ -186,9 +212,10 @@ bool TVeskWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == SheetSettings) FormResize();
     if (watched == GamePathBox || watched == ArchivePathBox) GamePathBoxResize();
   }
-  if (watched == GamePathViewport && event->type() == QEvent::Wheel) {
-    // One notch (120) moves 20 pixels; the box's own wheel scrolling would add to that.
-    QScrollBar* bar = GamePathBox->verticalScrollBar();
+  QScrollBar* bar = GamePathBox ? GamePathBox->verticalScrollBar() : nullptr;
+  if (event->type() == QEvent::Wheel && bar && (watched == GamePathViewport || watched == bar)) {
+    // One notch (120) moves 20 pixels, over the groups as over the bar; the box's own wheel
+    // scrolling would add to that.
     bar->setValue(bar->value() - static_cast<QWheelEvent*>(event)->angleDelta().y() / 6);
     return true;
   }

@@ -4,6 +4,7 @@
 // workers' port to the window: their effects arrive as blocking queued calls on its thread.
 #include <QMainWindow>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "games/GameTable.h"
 #include "payloads/Payloads.h"
 #include "pipeline/ArchiveSettings.h"
+#include "pipeline/BannedFileNames.h"
 #include "pipeline/WindowPort.h"
 #include "pipeline/WindowState.h"
 
@@ -31,12 +33,14 @@ class QTimer;
 
 namespace vesk::app {
 
+class TLogConsole;
+
 class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   Q_OBJECT
 
  public:
   // The user blacklist's entry when it would otherwise be empty.
-  static constexpr const char* kDefaultBlacklistEntry = "Scripts\\Source\\";
+  static constexpr const char* kDefaultBlacklistEntry = pipeline::kDefaultUserBlacklistEntry;
 
   // Runs the whole start-up: header line, settings, game detection, warnings, greeting.
   TVeskWindow(const games::TGameEnvironment& environment, IUserDialogs& dialogs,
@@ -92,6 +96,7 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   void GamePathBoxResize();
   void WaitForWorkers();
   void CloseWhenWorkersEnd();
+  [[noreturn]] void QuitLeavingWorkers();
 
   // The settings file (VeskWindowSettings.cpp).
   void LoadSettings();
@@ -101,6 +106,9 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
 
   // User commands (VeskWindowCommands.cpp).
   void SelectGame(int index, bool refresh);
+  void ForgetChosenGame();
+  bool WorkerRunning() const;
+  void StartWorker(std::atomic<bool>& busyFlag, bool fileList, const std::function<void()>& start);
   void GameSelectChange();
   void RefreshButtonClick();
   void SelectButtonClick();
@@ -118,7 +126,6 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   // Log and status line (VeskWindowLog.cpp).
   void WriteHeaderLine();
   void SettingAutoScrollClick();
-  void ScrollConsoleToEnd();
   void SaveLogFile();
   void FlushFileList();
 
@@ -157,12 +164,16 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   QCheckBox* SettingCompress = nullptr;
   QCheckBox* SettingShare = nullptr;
   QCheckBox* SettingThreaded = nullptr;
+  QCheckBox* SettingSplitArchives = nullptr;
+  QCheckBox* SettingSeparateTextures = nullptr;
   QCheckBox* SettingAdvanced = nullptr;
   QGroupBox* AdvancedSettings = nullptr;
   QLabel* ArchiveFlags = nullptr;
   QLineEdit* SettingArchiveFlags = nullptr;
   QLabel* FileFlags = nullptr;
   QLineEdit* SettingFileFlags = nullptr;
+  QLabel* SplitLimit = nullptr;
+  QLineEdit* SettingSplitLimit = nullptr;
   QCheckBox* SettingAutoScroll = nullptr;
   QCheckBox* SettingAutoCopy = nullptr;
   QCheckBox* SettingAutoRefresh = nullptr;
@@ -190,7 +201,7 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   std::vector<QGroupBox*> fGamePathGroups;
   std::vector<QPushButton*> fPathButtons;
   // Log page.
-  QPlainTextEdit* Console = nullptr;
+  TLogConsole* Console = nullptr;
 };
 
 }  // namespace vesk::app

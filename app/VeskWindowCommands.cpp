@@ -8,8 +8,10 @@
 #include <QPushButton>
 
 #include "app/HexToInt.h"
+#include "app/SplitLimitBox.h"
 #include "app/TextRules.h"
 #include "app/VeskWindow.h"
+#include "pipeline/VeskThread.h"
 #include "pipeline/Workers.h"
 #include "platform/Paths.h"
 
@@ -43,8 +45,9 @@ void TVeskWindow::ConnectHandlers() {
 }
 
 void TVeskWindow::SelectGame(int index, bool refresh) {
-  if (fState.isBuildingFileList.load() || fClosePending) return;
+  if (WorkerRunning() || fClosePending) return;
   if (index <= 0 || static_cast<std::size_t>(index) >= ActiveList.size()) {
+    ForgetChosenGame();
     for (QWidget* control :
          std::initializer_list<QWidget*>{SettingDataManual, SelectButton, RefreshButton, RunButton})
       control->setEnabled(false);
@@ -52,19 +55,44 @@ void TVeskWindow::SelectGame(int index, bool refresh) {
     return;
   }
   if (index == CachedGameIndex && !refresh) return;
-  // A folder picked with "Select Folder" lasts only while its game stays chosen.
-  if (CachedGameIndex != 0 && !refresh && fState.thisGame) fState.thisGame->InputDataPath.clear();
+  if (!refresh) ForgetChosenGame();
   fState.thisGame = ActiveList[static_cast<std::size_t>(index)];
   fState.thisGame->ArchivePath = archivePath;
   CachedGameIndex = index;
-  fState.isBuildingFileList = true;
   const std::string folder = fState.thisGame->GetDataPath(true);
   if (refresh)
     AddMessage("Updating Game Directory: " + folder, true, false);
   else
     AddMessage("Selected Game Mode: " + fState.thisGame->Name, true, false);
   GamePath->setText(QString::fromStdString(folder));
-  pipeline::StartBuildFileThread(*this, fState, FileFilter());
+  StartWorker(fState.isBuildingFileList, true,
+              [&] { pipeline::StartBuildFileThread(*this, fState, FileFilter()); });
+}
+
+// Once no game is chosen (or another one is), the next choice of a game scans it afresh, and a
+// folder picked with "Select Folder" is forgotten: it lasts only while its game stays chosen.
+void TVeskWindow::ForgetChosenGame() {
+  if (CachedGameIndex != 0 && fState.thisGame) fState.thisGame->InputDataPath.clear();
+  CachedGameIndex = 0;
+}
+
+bool TVeskWindow::WorkerRunning() const {
+  return fState.isBuildingFileList.load() || fState.isBuildingArchive.load();
+}
+
+// The window turns busy itself before the worker starts: a click already queued must find the
+// controls disabled, not wait for the worker's first hand-over.
+void TVeskWindow::StartWorker(std::atomic<bool>& busyFlag, bool fileList,
+                              const std::function<void()>& start) {
+  busyFlag = true;
+  SetBusy(false, fileList);
+  try {
+    start();
+  } catch (const std::exception& e) {
+    busyFlag = false;
+    SetBusy(true, fileList);
+    AddMessage(pipeline::ErrorText(e), true, false);
+  }
 }
 
 std::vector<std::string> TVeskWindow::FileFilter() const {
@@ -106,11 +134,16 @@ pipeline::TArchiveSettings TVeskWindow::ArchiveSettingsFromControls() const {
       static_cast<std::uint32_t>(FlagBoxValue(SettingArchiveFlags->text().toStdString()));
   settings.FileFlags =
       static_cast<std::uint32_t>(FlagBoxValue(SettingFileFlags->text().toStdString()));
+  settings.SplitArchives = SettingSplitArchives->isChecked();
+  settings.SeparateTextures = SettingSeparateTextures->isChecked();
+  // The limit is an advanced setting: its box is used, and checked, only while they are on.
+  if (SettingAdvanced->isChecked())
+    settings.SplitLimit = SplitLimitBoxValue(SettingSplitLimit->text().toStdString());
   return settings;
 }
 
 void TVeskWindow::RunButtonClick() {
-  if (fState.isBuildingArchive.load() || fClosePending || !fState.thisGame) return;
+  if (WorkerRunning() || fClosePending || !fState.thisGame) return;
   pipeline::TArchiveSettings settings;
   try {
     settings = ArchiveSettingsFromControls();
@@ -118,8 +151,8 @@ void TVeskWindow::RunButtonClick() {
     fDialogs.ShowError(e.what());
     return;
   }
-  fState.isBuildingArchive = true;
-  pipeline::StartArchiveThread(*this, fState, *fState.thisGame, settings);
+  StartWorker(fState.isBuildingArchive, false,
+              [&] { pipeline::StartArchiveThread(*this, fState, *fState.thisGame, settings); });
 }
 
 void TVeskWindow::SettingDataManualClick() {
@@ -128,8 +161,9 @@ void TVeskWindow::SettingDataManualClick() {
 
 void TVeskWindow::SettingAdvancedClick() {
   const bool enabled = SettingAdvanced->isChecked();
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           AdvancedSettings, ArchiveFlags, SettingArchiveFlags, FileFlags, SettingFileFlags})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{AdvancedSettings, ArchiveFlags, SettingArchiveFlags,
+                                       FileFlags, SettingFileFlags, SplitLimit, SettingSplitLimit})
     control->setEnabled(enabled);
 }
 
@@ -164,13 +198,15 @@ void TVeskWindow::PathButtonClick(QPushButton* button) {
   TVeskGame& game = **found;
   PathEditOf(game)->clear();
   const std::optional<std::string> root = fDialogs.PickFolder("Select Game Root Path");
+  const bool chosenGameMoved = root && !IsBlank(*root) && fState.thisGame == &game;
   if (root && !IsBlank(*root)) {
     game.DataFolderPath = *root;
     game.ReInit();
     PathEditOf(game)->setText(QString::fromStdString(game.GetRootPath(true)));
   }
   RebuildGameSelect(game);
-  if (fState.thisGame) SelectGame(GameSelect->currentIndex(), false);
+  // The lists of the old root must not be packed and then copied into the new one: scan again.
+  if (fState.thisGame) SelectGame(GameSelect->currentIndex(), chosenGameMoved);
 }
 
 void TVeskWindow::RebuildGameSelect(const TVeskGame& pressed) {

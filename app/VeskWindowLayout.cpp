@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "app/AppIcon.h"
+#include "app/LogConsole.h"
 #include "app/VeskWindow.h"
 
 namespace vesk::app {
@@ -87,8 +89,9 @@ QLineEdit* ReadOnlyEdit(const char* name) {
   return edit;
 }
 
-QPlainTextEdit* TextBox(const char* name) {
-  auto* box = Named(new QPlainTextEdit, name);
+template <typename TBox = QPlainTextEdit>
+TBox* TextBox(const char* name) {
+  auto* box = Named(new TBox, name);
   box->setReadOnly(true);
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -107,6 +110,10 @@ constexpr const char* kArchiveFlagsHint =
     "only.";
 constexpr const char* kFileFlagsHint =
     "Override file flags with a hex value.\\nOblivion, Fallout 3/NV and Skyrim LE archives only.";
+
+constexpr const char* kSplitLimitHint =
+    "A further archive (and plugin) starts before one grows past this many MiB. Empty: the "
+    "game's own limit, 2048 for Skyrim, none for Fallout.";
 
 struct TGamePathRow {
   const char* Group;
@@ -148,6 +155,7 @@ QHBoxLayout* ButtonWithEdit(QPushButton* button, QLineEdit* edit) {
 void TVeskWindow::CreateControls() {
   setObjectName(QStringLiteral("VeskWindow"));
   setWindowTitle(QStringLiteral("Vesk File-senpai~!"));
+  setWindowIcon(AppIcon());
   setFont(UiFont(11));
   resize(644, 341);
   setMinimumSize(644, 341);
@@ -216,7 +224,8 @@ QWidget* TVeskWindow::CreateSettingsPage() {
 
 QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   auto* box = Group("ArchiveSettings", " Archive Settings ");
-  box->setFixedWidth(240);
+  // Wide enough for the split options' captions; the blacklist gives up the room.
+  box->setFixedWidth(258);
   SettingCompress =
       CheckBox("SettingCompress", "Compress Archives", false,
                "Forces Archive Compression. Archives with sound files with still be uncompressed.");
@@ -225,6 +234,14 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
                           "Slower to pack, but saves space if duplicate files exist.");
   SettingThreaded = CheckBox("SettingThreaded", "Multi-Threaded Archiving", false,
                              "Multi-Threads archiving. Might be unstable.");
+  SettingSplitArchives =
+      CheckBox("SettingSplitArchives", "Split Archives Past the Game's Limit", true,
+               "Too big for one archive? I'll pack the rest into more, each with its own plugin. "
+               "N-not that I care if your game crashes!");
+  SettingSeparateTextures =
+      CheckBox("SettingSeparateTextures", "Separate Texture Archive (Skyrim SE)", false,
+               "Textures get an archive of their own, compressed even when sounds keep the main "
+               "one uncompressed. They just like their space, okay?");
   auto* spacer = Named(new QFrame, "Spacer");
   spacer->setFixedHeight(1);
   spacer->setStyleSheet(QStringLiteral("background-color: rgb(220, 220, 220);"));
@@ -240,7 +257,13 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   FileFlags = Named(new QLabel(QStringLiteral("Override File Flags")), "FileFlags");
   SettingFileFlags = Named(new QLineEdit, "SettingFileFlags");
   SettingFileFlags->setFont(MonoFont(11));
-  for (QLineEdit* edit : {SettingArchiveFlags, SettingFileFlags}) edit->setFixedWidth(64);
+  SplitLimit = Named(new QLabel(QStringLiteral("Split Limit (MiB)")), "SplitLimit");
+  SettingSplitLimit = Named(new QLineEdit, "SettingSplitLimit");
+  for (QWidget* widget :
+       {static_cast<QWidget*>(SplitLimit), static_cast<QWidget*>(SettingSplitLimit)})
+    widget->setToolTip(QString::fromUtf8(kSplitLimitHint));
+  for (QLineEdit* edit : {SettingArchiveFlags, SettingFileFlags, SettingSplitLimit})
+    edit->setFixedWidth(64);
   for (QWidget* widget :
        {static_cast<QWidget*>(ArchiveFlags), static_cast<QWidget*>(SettingArchiveFlags)})
     widget->setToolTip(QString::fromUtf8(kArchiveFlagsHint));
@@ -248,22 +271,27 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
        {static_cast<QWidget*>(FileFlags), static_cast<QWidget*>(SettingFileFlags)})
     widget->setToolTip(QString::fromUtf8(kFileFlagsHint));
   auto* flagLayout = new QGridLayout(AdvancedSettings);
-  flagLayout->setContentsMargins(6, 6, 6, 6);
+  flagLayout->setContentsMargins(6, 2, 6, 2);
+  flagLayout->setVerticalSpacing(2);
   flagLayout->addWidget(ArchiveFlags, 0, 0);
   flagLayout->addWidget(SettingArchiveFlags, 0, 1);
   flagLayout->addWidget(FileFlags, 1, 0);
   flagLayout->addWidget(SettingFileFlags, 1, 1);
+  flagLayout->addWidget(SplitLimit, 2, 0);
+  flagLayout->addWidget(SettingSplitLimit, 2, 1);
   for (QWidget* widget :
        {static_cast<QWidget*>(AdvancedSettings), static_cast<QWidget*>(ArchiveFlags),
         static_cast<QWidget*>(SettingArchiveFlags), static_cast<QWidget*>(FileFlags),
-        static_cast<QWidget*>(SettingFileFlags)})
+        static_cast<QWidget*>(SettingFileFlags), static_cast<QWidget*>(SplitLimit),
+        static_cast<QWidget*>(SettingSplitLimit)})
     widget->setEnabled(false);
 
   auto* layout = new QVBoxLayout(box);
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{SettingCompress, SettingShare, SettingThreaded, spacer,
-                                       SettingAdvanced, AdvancedSettings})
+  for (QWidget* widget : std::initializer_list<QWidget*>{
+           SettingCompress, SettingShare, SettingThreaded, SettingSplitArchives,
+           SettingSeparateTextures, spacer, SettingAdvanced, AdvancedSettings})
     layout->addWidget(widget);
+  layout->setSpacing(3);  // six rows and the advanced group share the page's height
   layout->addStretch(1);
   return box;
 }
@@ -310,14 +338,15 @@ QWidget* TVeskWindow::CreateBlacklistBox() {
 }
 
 // The notice that covers the Settings page while work runs. It stays readable although the page
-// under it is disabled then.
+// under it is disabled then: a disabled label draws its text in the disabled colour of the text
+// role, so both text roles keep their normal colours here.
 void TVeskWindow::CreateSettingsBlock(QWidget* page) {
   SettingsBlock = Named(new QFrame(page), "SettingsBlock");
   SettingsBlock->setFrameShape(QFrame::NoFrame);
   SettingsBlock->setAutoFillBackground(true);
   QPalette palette = SettingsBlock->palette();
-  palette.setColor(QPalette::Disabled, QPalette::WindowText,
-                   palette.color(QPalette::Active, QPalette::WindowText));
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
   SettingsBlock->setPalette(palette);
   BlockText01 =
       Named(new QLabel(QStringLiteral("You can't be in here when I'm working!!"), SettingsBlock),
@@ -378,12 +407,13 @@ QWidget* TVeskWindow::CreateGamePathBox() {
   GamePathBox->installEventFilter(this);
   GamePathViewport = GamePathBox->viewport();
   GamePathViewport->installEventFilter(this);
+  GamePathBox->verticalScrollBar()->installEventFilter(this);
   return GamePathBox;
 }
 
 QWidget* TVeskWindow::CreateLogPage() {
   QWidget* page = Page("SheetLog");
-  Console = TextBox("Console");
+  Console = TextBox<TLogConsole>("Console");
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(Console);
   return page;

@@ -2,10 +2,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextCursor>
 
+#include "app/LogConsole.h"
 #include "app/TextEncoding.h"
 #include "app/VeskWindow.h"
 
@@ -28,21 +26,16 @@ void TVeskWindow::AddMessage(const std::string& message, bool onStatus, bool onl
   }
   const QString line = QString::fromStdString(message);
   fConsoleLines.append(line);
-  Console->appendPlainText(line);
-  if (SettingAutoScroll->isChecked()) ScrollConsoleToEnd();
+  Console->AppendLine(line);
+  if (SettingAutoScroll->isChecked()) Console->ScrollToEnd();
 }
 
-// Extends the last console line; the status line and the scroll position stay as they are.
+// Extends the last console line; the status line and the view stay as they are.
 void TVeskWindow::AppendMessage(const std::string& addition) {
   const QString text = QString::fromStdString(addition);
   if (fConsoleLines.isEmpty()) fConsoleLines.append(QString());
   fConsoleLines.last() += text;
-  QScrollBar* bar = Console->verticalScrollBar();
-  const int position = bar->value();
-  QTextCursor cursor(Console->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(text);
-  bar->setValue(position);
+  Console->ExtendLastLine(text);
 }
 
 void TVeskWindow::WriteHeaderLine() {
@@ -54,21 +47,20 @@ void TVeskWindow::WriteHeaderLine() {
 }
 
 void TVeskWindow::SettingAutoScrollClick() {
-  if (SettingAutoScroll->isChecked()) ScrollConsoleToEnd();
-}
-
-void TVeskWindow::ScrollConsoleToEnd() {
-  QScrollBar* bar = Console->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  if (SettingAutoScroll->isChecked()) Console->ScrollToEnd();
 }
 
 // The header, a fixed second line that the console never shows, then the rest of the console.
+// An entry of several lines (a packer's output) gives one file line per line of it.
 void TVeskWindow::SaveLogFile() {
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(fConsoleLines.size()) + 1);
-  for (const QString& line : fConsoleLines) {
-    lines.push_back(line.toStdString());
-    if (lines.size() == 1) lines.emplace_back("It's not like I'm saving this for you or anything!");
+  for (qsizetype i = 0; i < fConsoleLines.size(); ++i) {
+    for (QString line : fConsoleLines[i].split(QLatin1Char('\n'))) {
+      if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+      lines.push_back(line.toStdString());
+    }
+    if (i == 0) lines.emplace_back("It's not like I'm saving this for you or anything!");
   }
   try {
     WriteTextFileAtomically(kLogFile, lines, TTextEncoding::teCodePage);

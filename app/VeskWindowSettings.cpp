@@ -8,6 +8,7 @@
 
 #include "app/HexToInt.h"
 #include "app/IniFile.h"
+#include "app/TextRules.h"
 #include "app/VeskWindow.h"
 
 namespace vesk::app {
@@ -27,7 +28,9 @@ struct TBoolSetting {
 
 // In the file's order, which is alphabetical.
 constexpr const char* kLewdMode = "bLewdMode";
-constexpr std::array<TBoolSetting, 13> kBoolSettings = {{
+// After the booleans, so the section stays in alphabetical order.
+constexpr const char* kSplitLimit = "sSplitLimitMiB";
+constexpr std::array<TBoolSetting, 15> kBoolSettings = {{
     {"bArchiveFlags", "SettingAdvanced", false},
     {"bAutoCopy", "SettingAutoCopy", false},
     {"bAutoRefresh", "SettingAutoRefresh", false},
@@ -39,6 +42,8 @@ constexpr std::array<TBoolSetting, 13> kBoolSettings = {{
     {"bMaximized", "SettingMaximized", false},
     {"bMultiThreading", "SettingThreaded", false},
     {"bSaveLog", "SettingSaveLog", true},
+    {"bSeparateTextures", "SettingSeparateTextures", false},
+    {"bSplitArchives", "SettingSplitArchives", true},
     {"bUseArchive2", "SettingArchive2", false},
     {"bWarnMissing", "SettingWarnMissing", true},
 }};
@@ -74,6 +79,7 @@ void TVeskWindow::LoadSettings() {
     if (setting.Control)
       findChild<QCheckBox*>(setting.Control)
           ->setChecked(ini.ReadBool(kGeneral, setting.Key, setting.Default));
+  SettingSplitLimit->setText(QString::fromStdString(ini.ReadString(kGeneral, kSplitLimit, {})));
   if (ini.ReadBool(kGeneral, kLewdMode, false))
     AddMessage("Please don't lewd me senpai!", false, false);
   for (const TPathSetting& setting : kPathSettings)
@@ -82,8 +88,11 @@ void TVeskWindow::LoadSettings() {
   RefreshDependentControls();
   SettingArchiveFlags->setText(FlagText(ini.ReadInteger(kFlags, "Archive", 0)));
   SettingFileFlags->setText(FlagText(ini.ReadInteger(kFlags, "File", 0)));
-  for (const std::string& key : ini.ReadSection(kFilter))
-    zzFilterBox->addItem(QString::fromStdString(ini.ReadString(kFilter, key, {})));
+  // A blank entry would be part of every path and keep every file out; "+" refuses them too.
+  for (const std::string& key : ini.ReadSection(kFilter)) {
+    const std::string entry = ini.ReadString(kFilter, key, {});
+    if (!IsBlank(entry)) zzFilterBox->addItem(QString::fromStdString(entry));
+  }
 }
 
 // Throws EConvertError for a flag box the converter rejects, before anything is written, and
@@ -96,6 +105,7 @@ void TVeskWindow::SaveSettings() {
   for (const TBoolSetting& setting : kBoolSettings)
     ini.WriteBool(kGeneral, setting.Key,
                   setting.Control && findChild<QCheckBox*>(setting.Control)->isChecked());
+  ini.WriteString(kGeneral, kSplitLimit, SettingSplitLimit->text().toStdString());
   for (const TPathSetting& setting : kPathSettings)
     ini.WriteString(kPaths, setting.Key,
                     findChild<QLineEdit*>(setting.Control)->text().toStdString());

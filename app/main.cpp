@@ -6,6 +6,8 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  // Lets a Wayland desktop match the window to its menu entry and show the entry's icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("veskfiletool"));
   vesk::app::TQtUserDialogs dialogs;
   vesk::app::TVeskWindow window(vesk::games::TGameEnvironment::System(), dialogs);
   dialogs.SetParent(&window);

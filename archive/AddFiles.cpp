@@ -1,17 +1,15 @@
 // Ordered parallel adding: files are read, digested and compressed on several threads, and
 // committed one at a time in list order, so the archive is the one a single thread writes.
-#include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
-
-#include <atomic>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "archive/AddSchedule.h"
 #include "archive/ArchiveFormat.h"
 #include "archive/BSArchive.h"
-#include "archive/ThreadPool.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 
@@ -19,20 +17,31 @@ namespace vesk {
 namespace {
 
 // Files read ahead per thread: enough that a large file being compressed does not leave the
-// other threads idle, few enough that memory stays flat.
-constexpr std::size_t kFilesInFlightPerThread = 8;
+// other threads idle.
+constexpr std::size_t kFilesAheadPerThread = 8;
+// What the files read ahead may hold in memory together. A file larger than that still goes,
+// one per thread, so memory stays flat whatever the file sizes.
+constexpr std::uint64_t kInFlightBudget = 64u << 20;
+// Files stored as they are up to this size are read whole beside the others; larger ones are
+// copied from disk chunk by chunk when their turn comes.
+constexpr std::uint64_t kReadWholeLimit = platform::kCopyChunkSize;
 
 // One file between reading and committing; reused from file to file.
 struct TInFlight {
   std::size_t Index = 0;
+  std::optional<platform::TFileHandle> Source;
   platform::TReadBuffer Buffer;
   std::optional<TPreparedFile> File;
   std::exception_ptr Error;
+  TReservation Reservation;
 };
 
-// The in-flight files; the pipeline's token count bounds how many there are.
+// The in-flight files; the schedule bounds how many there are. A buffer is kept for the next
+// file (no allocation and page faults per file) while it is no larger than an even share of the
+// budget, so idle buffers never hold more than the budget either.
 class TInFlightPool {
  public:
+  explicit TInFlightPool(std::size_t keepLimit) : fKeepLimit(keepLimit) {}
   TInFlight* Take(std::size_t index) {
     std::lock_guard guard(fMutex);
     if (fFree.empty()) {
@@ -46,39 +55,82 @@ class TInFlightPool {
   }
   void Give(TInFlight* item) {
     item->File.reset();
+    item->Source.reset();
     item->Error = nullptr;
-    item->Buffer.Trim();
+    item->Reservation = {};
+    if (item->Buffer.Capacity() > fKeepLimit) item->Buffer = {};
     std::lock_guard guard(fMutex);
     fFree.push_back(item);
   }
 
  private:
+  const std::size_t fKeepLimit;
   std::mutex fMutex;
   std::vector<std::unique_ptr<TInFlight>> fAll;
   std::vector<TInFlight*> fFree;
 };
 
+bool IsWriteFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EArchiveWriteError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
+
+void TBSArchive::RefuseWhatCannotFit(std::string_view aRootDir,
+                                     std::span<const std::string> aFileNames) const {
+  const std::uint64_t limit = fFormat->DataLimit();
+  // Compression and shared contents may make the data smaller: only what is stored as it is
+  // can be judged before it is written.
+  if (limit == UINT64_MAX || fCompress || fShareData) return;
+  auto end = static_cast<std::uint64_t>(fStream->Position());
+  for (const std::string& path : aFileNames) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(platform::ToFsPath(path), error);
+    if (error) continue;  // such a file fails on its own when it is added
+    end += size;
+    if (end > limit) ThrowDataPast4GiB(RelativeArchiveName(aRootDir, path));
+  }
+}
 
 void TBSArchive::AddFiles(std::string_view aRootDir, std::span<const std::string> aFileNames,
                           unsigned aThreads, const TAddFilesProc& onDone) {
   RequireWriting();
-  std::exception_ptr firstError;
-  const auto finished = [&](std::size_t index, std::exception_ptr error) {
-    if (onDone) return onDone(index, error);
-    if (error) firstError = error;
-    return error != nullptr;
-  };
+  RefuseWhatCannotFit(aRootDir, aFileNames);
+  const unsigned threads = std::max(aThreads, 1u);
+  std::exception_ptr firstError;  // the failure that stops adding without onDone
+  std::exception_ptr procError;   // thrown by onDone: ends adding, reaches the caller
   // Preparing reads the shared-data registry while another file is committed: without the
   // caller's lock the two still need one.
   TMutexSync ownSync;
   IReadWriteSync* sync = Sync ? Sync.get() : &ownSync;
+  const std::size_t filesAhead = kFilesAheadPerThread * threads;
+  TAddSchedule schedule(aFileNames.size(), threads, filesAhead, kInFlightBudget);
   const auto prepare = [&](TInFlight& item) {
     try {
       const std::string& path = aFileNames[item.Index];
-      const auto data = platform::ReadWholeFile(platform::ToFsPath(path), item.Buffer);
-      item.File.emplace(TPreparedFile{RelativeArchiveName(aRootDir, path), data, {}, {}, {}});
-      PrepareFile(*item.File, sync);
+      std::string name = RelativeArchiveName(aRootDir, path);
+      item.Source.emplace(platform::ToFsPath(path), platform::TFileMode::fmOpenReadShared);
+      const auto size = static_cast<std::uint64_t>(item.Source->Size());
+      if (size > UINT32_MAX) ThrowTooLarge(name);
+      const bool onDisk = !fCompress && !fFormat->CutsFiles() && size > kReadWholeLimit;
+      const std::uint64_t held = onDisk ? 0 : fCompress ? 2 * size : size;  // with its packed copy
+      if (!schedule.Reserve(item.Index, held, item.Reservation)) return;    // adding stopped
+      TPreparedFile& file = item.File.emplace(TPreparedFile{std::move(name), {}, {}, {}, {}});
+      if (onDisk) {
+        file.Source = &*item.Source;
+        file.SourceSize = size;
+      } else {
+        file.Data =
+            platform::ReadWholeFile(*item.Source, static_cast<std::size_t>(size), item.Buffer);
+        item.Source.reset();
+      }
+      PrepareFile(file, sync);
     } catch (...) {
       item.Error = std::current_exception();
     }
@@ -91,47 +143,38 @@ void TBSArchive::AddFiles(std::string_view aRootDir, std::span<const std::string
         item.Error = std::current_exception();
       }
     }
-    return finished(item.Index, item.Error);
+    // A failed write leaves an archive that can never be saved.
+    const bool lost = item.Error && IsWriteFailure(item.Error);
+    try {
+      if (!onDone) {
+        if (item.Error) firstError = item.Error;
+        return item.Error != nullptr;
+      }
+      return onDone(item.Index, item.Error) || lost;
+    } catch (...) {
+      procError = std::current_exception();
+      return true;
+    }
   };
 
-  TInFlightPool pool;
-  if (aThreads <= 1) {
-    for (std::size_t i = 0; i < aFileNames.size(); ++i) {
-      TInFlight* item = pool.Take(i);
+  TInFlightPool pool(std::max<std::size_t>(kInFlightBudget / filesAhead, kReadWholeLimit));
+  const auto work = [&] {
+    while (const std::optional<std::size_t> index = schedule.Take()) {
+      TInFlight* item = pool.Take(*index);
       prepare(*item);
-      const bool stop = commit(*item);
-      pool.Give(item);
-      if (stop) break;
+      schedule.Finish(*index, item->Reservation, [&, item](bool stopped) {
+        // Files read ahead of a stop are not added.
+        const bool stop = !stopped && commit(*item);
+        pool.Give(item);
+        return stop;
+      });
     }
-  } else {
-    std::size_t next = 0;
-    std::atomic<bool> stopped{false};
-    KeepThreadPoolAlive();
-    tbb::task_arena arena(static_cast<int>(aThreads));
-    arena.execute([&] {
-      tbb::parallel_pipeline(
-          kFilesInFlightPerThread * aThreads,
-          tbb::make_filter<void, TInFlight*>(tbb::filter_mode::serial_in_order,
-                                             [&](tbb::flow_control& control) -> TInFlight* {
-                                               if (next == aFileNames.size() || stopped) {
-                                                 control.stop();
-                                                 return nullptr;
-                                               }
-                                               return pool.Take(next++);
-                                             }) &
-              tbb::make_filter<TInFlight*, TInFlight*>(tbb::filter_mode::parallel,
-                                                       [&](TInFlight* item) {
-                                                         prepare(*item);
-                                                         return item;
-                                                       }) &
-              tbb::make_filter<TInFlight*, void>(tbb::filter_mode::serial_in_order,
-                                                 [&](TInFlight* item) {
-                                                   // Files read ahead of a stop are not added.
-                                                   if (!stopped && commit(*item)) stopped = true;
-                                                   pool.Give(item);
-                                                 }));
-    });
-  }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < threads && i < aFileNames.size(); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (procError) std::rethrow_exception(procError);
   if (firstError) std::rethrow_exception(firstError);
 }
 

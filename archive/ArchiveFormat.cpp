@@ -41,7 +41,16 @@ const TArchiveFormat* FormatForVersion(std::uint32_t aVersion) {
 }
 
 void TArchiveFormat::Plan(const TArchiveState&, TPreparedFile& file) const {
-  file.Pieces.assign(1, TAddPiece{file.Data, {}, false, {}});
+  file.Pieces.assign(
+      1, TAddPiece{
+             file.Data, {}, false, {}, file.Source, static_cast<std::uint32_t>(file.SourceSize)});
+}
+
+void WritePiece(TBaseCachedFileStream& stream, const TAddPiece& piece) {
+  if (piece.Source != nullptr)
+    stream.CopyFrom(*piece.Source, 0, piece.SourceSize);
+  else
+    stream.WriteBytes(piece.Data);
 }
 
 void TArchiveFormat::Compress(const TArchiveState&, TPreparedFile&) const {}
@@ -64,10 +73,18 @@ std::span<const std::uint8_t> TArchiveFormat::Extract(const TArchiveState&, TFil
   throw EBSArchiveError("Extraction is not supported for this archive");
 }
 
+std::optional<TStoredRange> TArchiveFormat::StoredAsIs(const TArchiveState&, TFileRecord) const {
+  return std::nullopt;
+}
+
 std::uint64_t TArchiveFormat::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   std::vector<std::uint8_t> data;
   TVectorTarget target(data);
   return Extract(a, aFileRecord, target).size();
+}
+
+std::optional<std::uint64_t> TArchiveFormat::PackedSize(const TArchiveState&, TFileRecord) const {
+  return std::nullopt;
 }
 
 void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {
@@ -115,6 +132,19 @@ void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t siz
 
 void ThrowDataPast4GiB(std::string_view aFileName) {
   throw EBSArchiveError("Archive data would pass 4 GiB with file: " + std::string(aFileName));
+}
+
+void ThrowTooLarge(std::string_view aFileName) {
+  throw EBSArchiveError("File is too large for an archive: " + std::string(aFileName));
+}
+
+std::string ZLibShortfall(std::size_t produced, std::size_t size) {
+  return "zlib stream ends after " + std::to_string(produced) + " of " + std::to_string(size) +
+         " bytes";
+}
+
+std::string ZLibOverrun(std::size_t size) {
+  return "zlib stream does not end within its " + std::to_string(size) + " bytes";
 }
 
 std::string ToArchiveName(std::string_view aFileName) {

@@ -15,6 +15,7 @@
 #include "archive/DDS.h"
 #include "archive/Digest.h"
 #include "archive/ExtractTarget.h"
+#include "platform/File.h"
 
 namespace vesk {
 
@@ -22,13 +23,19 @@ class TBSArchive;
 
 // A part of a file that is stored on its own: the whole file, or one chunk of a texture.
 struct TAddPiece {
-  std::span<const std::uint8_t> Data;
-  std::optional<TDigest> Digest;  // only when sharing is on
+  std::span<const std::uint8_t> Data;  // empty while the bytes are on disk (Source)
+  std::optional<TDigest> Digest;       // only when sharing is on
   // An identical content was stored already when the file was prepared, so it is not packed.
   bool Stored = false;
   std::optional<std::vector<std::uint8_t>> Packed;  // the compressed form, once compressed
+  // A whole file stored as it is, too large to hold: its bytes are copied from disk when written.
+  const platform::TFileHandle* Source = nullptr;
+  std::uint32_t SourceSize = 0;
 
   const TDigest* DigestPtr() const { return Digest ? &*Digest : nullptr; }
+  std::uint32_t Size() const {
+    return Source != nullptr ? SourceSize : static_cast<std::uint32_t>(Data.size());
+  }
 };
 
 // A file on its way into the archive. Preparing it works on its own bytes only, so files can be
@@ -40,6 +47,18 @@ struct TPreparedFile {
   TDDSTexture Texture;  // texture archives only
   // Texture archives: why the texture was refused; committing takes its slot and throws this.
   std::exception_ptr Refusal;
+  // Set instead of Data for a file whose bytes stay on disk until they are written; only for
+  // files stored as they are, in one piece (see TArchiveFormat::CutsFiles).
+  const platform::TFileHandle* Source = nullptr;
+  std::uint64_t SourceSize = 0;
+
+  std::uint64_t Size() const { return Source != nullptr ? SourceSize : Data.size(); }
+};
+
+// Where a file stored as it is lies in the archive.
+struct TStoredRange {
+  std::int64_t Offset = 0;
+  std::uint64_t Length = 0;
 };
 
 class TArchiveFormat {
@@ -55,6 +74,10 @@ class TArchiveFormat {
 
   virtual std::uint32_t FileCount(const TArchiveState& a) const = 0;
   virtual bool SupportsArchiveFlags() const { return false; }
+  // Whether a file is stored in several pieces that need its bytes in memory (textures).
+  virtual bool CutsFiles() const { return false; }
+  // The end of the file data that the kind's offsets can reach.
+  virtual std::uint64_t DataLimit() const { return UINT64_MAX; }
 
   // Writing. Layout sets the header defaults, every record and fDataOffset from the list; it
   // runs before the file exists and may reorder the list.
@@ -78,9 +101,16 @@ class TArchiveFormat {
   // without touching the stream's own, so any number of threads may extract at once.
   virtual std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                                 TExtractTarget& target) const;
+  // Where the file lies when it is stored as it is (no header rebuilt, nothing to decode), so
+  // it can be copied without passing through memory whole; none otherwise.
+  virtual std::optional<TStoredRange> StoredAsIs(const TArchiveState& a,
+                                                 TFileRecord aFileRecord) const;
   // The length Extract would return, without decompressing. Runs under the archive's lock: it
   // may read through the stream's buffer.
   virtual std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const;
+  // The bytes a compressed file takes in the archive; none for a file stored raw.
+  virtual std::optional<std::uint64_t> PackedSize(const TArchiveState& a,
+                                                  TFileRecord aFileRecord) const;
   virtual void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                        bool parallel) const;
 };
@@ -119,6 +149,13 @@ enum class TCodec : std::uint8_t { cdZLib, cdLZ4 };
 void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t size,
                        std::string_view aFileName);
 [[noreturn]] void ThrowDataPast4GiB(std::string_view aFileName);
+// A file longer than a size field of 32 bits can hold.
+[[noreturn]] void ThrowTooLarge(std::string_view aFileName);
+// Writes a piece that is not compressed: from memory, or copied from its file on disk.
+void WritePiece(TBaseCachedFileStream& stream, const TAddPiece& piece);
+// The faults of a zlib stream that extraction passes over (TExtractTarget::Tolerate).
+std::string ZLibShortfall(std::size_t produced, std::size_t size);
+std::string ZLibOverrun(std::size_t size);
 // Compresses with `pack` every piece of at least minSize bytes that is not stored already.
 void PackPieces(TPreparedFile& file, std::size_t minSize,
                 void (*pack)(std::span<const std::uint8_t>, std::vector<std::uint8_t>&, int),

@@ -166,6 +166,7 @@ void TFormatBA2::ReadStored(const TArchiveState& a, std::int64_t offset, std::ui
   const auto packed = target.Stored(packedSize);
   s.ReadBufferAt(offset, packed);
   const std::size_t produced = DecompressZLib(packed, destination);
+  if (produced < destination.size()) target.Tolerate(ZLibShortfall(produced, destination.size()));
   std::fill(destination.begin() + static_cast<std::ptrdiff_t>(produced), destination.end(),
             std::uint8_t{0});
 }

@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/PerThread.h"
+#include "platform/UnfinishedFiles.h"
 
 namespace vesk {
 namespace {
@@ -35,6 +36,8 @@ TBSArchive::~TBSArchive() {
 
 void TBSArchive::RequireWriting() const {
   if (!IsWriting()) throw EBSArchiveError("Archive is not in writing mode");
+  // After a failed write the file is not what the tables would describe.
+  fStream->CheckWritable();
 }
 
 void TBSArchive::RequireReading() const {
@@ -52,7 +55,9 @@ std::uint32_t TBSArchive::FileCount() const {
 void TBSArchive::SetArchiveFlags(std::uint32_t Value) {
   if (fFormat == nullptr || !fFormat->SupportsArchiveFlags())
     throw EBSArchiveError("Archive flags are not supported for this archive type");
-  fHeaderTES4.Flags = Value | (fCompress ? kTES4CompressedFlag : 0);
+  // The compressed bit tells readers how the data was stored, and Compress decides that: a bit
+  // set without it would make every raw file read as compressed.
+  fHeaderTES4.Flags = (Value & ~kTES4CompressedFlag) | (fCompress ? kTES4CompressedFlag : 0);
 }
 
 void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aType,
@@ -72,8 +77,10 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
     // existing archive and leaves nothing behind.
     fWritingPath = WritingPathFor(aFileName);
     try {
-      fStream =
-          std::make_unique<TBaseCachedFileStream>(fWritingPath, platform::TFileMode::fmCreate);
+      platform::CreateUnfinished(fWritingPath, [&] {
+        fStream = std::make_unique<TBaseCachedFileStream>(fWritingPath,
+                                                          platform::TFileMode::fmCreate, aFileName);
+      });
     } catch (const platform::EFileError& e) {
       // The user asked for the archive; the temporary name is ours.
       std::string message = e.what();
@@ -92,12 +99,8 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
 }
 
 void TBSArchive::AddFile(std::string_view aRootDir, std::string_view aFileName) {
-  RequireWriting();
-  // One buffer per thread serves file after file: no allocation or page faults per file.
-  auto& buffer = platform::PerThread<platform::TReadBuffer, struct TAddFileBuffer>();
-  AddFile(RelativeArchiveName(aRootDir, aFileName),
-          platform::ReadWholeFile(platform::ToFsPath(aFileName), buffer));
-  buffer.Trim();
+  const std::string name(aFileName);
+  AddFiles(aRootDir, std::span(&name, 1), 1);
 }
 
 void TBSArchive::AddFile(std::string_view aFileName, std::span<const std::uint8_t> aData) {
@@ -108,15 +111,15 @@ void TBSArchive::AddFile(std::string_view aFileName, std::span<const std::uint8_
 }
 
 void TBSArchive::PrepareFile(TPreparedFile& aFile, IReadWriteSync* aSync) const {
-  if (aFile.Data.size() > UINT32_MAX)
-    throw EBSArchiveError("File is too large for an archive: " + aFile.FileName);
+  if (aFile.Size() > UINT32_MAX) ThrowTooLarge(aFile.FileName);
   fFormat->Plan(*this, aFile);
   if (fShareData) {
-    for (TAddPiece& piece : aFile.Pieces) piece.Digest = DigestData(piece.Data);
+    for (TAddPiece& piece : aFile.Pieces)
+      piece.Digest = piece.Source != nullptr ? DigestFile(*piece.Source, piece.SourceSize)
+                                             : DigestData(piece.Data);
     TArchiveLock lock(aSync);
     for (TAddPiece& piece : aFile.Pieces)
-      piece.Stored =
-          fPackedData.Find(static_cast<std::uint32_t>(piece.Data.size()), *piece.Digest) != nullptr;
+      piece.Stored = fPackedData.Find(piece.Size(), *piece.Digest) != nullptr;
   }
   if (fCompress) fFormat->Compress(*this, aFile);
 }
@@ -133,6 +136,7 @@ void TBSArchive::Save() {
   std::error_code error;
   std::filesystem::rename(fWritingPath, platform::ToFsPath(fFileName), error);
   if (error) throw EBSArchiveError("Cannot create file \"" + fFileName + "\". " + error.message());
+  platform::ForgetUnfinished(fWritingPath);
   fStates.reset();
   Close();
 }
@@ -143,6 +147,7 @@ void TBSArchive::Close() noexcept {
   if (wasWriting) {
     std::error_code ignored;
     std::filesystem::remove(fWritingPath, ignored);
+    platform::ForgetUnfinished(fWritingPath);
   }
   fStates.reset();
   fType = baNone;
@@ -204,7 +209,7 @@ std::vector<std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord) {
 }
 
 std::span<const std::uint8_t> TBSArchive::ExtractFileData(TFileRecord aFileRecord,
-                                                          TExtractBuffer& aBuffer) {
+                                                          TExtractTarget& aBuffer) {
   RequireReading();
   if (std::holds_alternative<std::monostate>(aFileRecord)) return {};
   return fFormat->Extract(*this, aFileRecord, aBuffer);
@@ -220,6 +225,16 @@ TFileRecord TBSArchive::FoundRecord(std::string_view aFileName) const {
   if (std::holds_alternative<std::monostate>(record))
     throw EBSArchiveError("File not found in archive");
   return record;
+}
+
+bool TBSArchive::ExtractFileTo(TFileRecord aFileRecord, platform::TFileHandle& aOut,
+                               TExtractBuffer& aBuffer) {
+  RequireReading();
+  if (std::holds_alternative<std::monostate>(aFileRecord)) return true;
+  if (const auto range = fFormat->StoredAsIs(*this, aFileRecord))
+    return fStream->CopyTo(range->Offset, range->Length, aOut);
+  const auto data = fFormat->Extract(*this, aFileRecord, aBuffer);
+  return aOut.Write(data.data(), data.size());
 }
 
 void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& aStream) {
@@ -251,6 +266,12 @@ std::uint64_t TBSArchive::ExtractedFileSize(TFileRecord aFileRecord) {
   if (std::holds_alternative<std::monostate>(aFileRecord)) return 0;
   TArchiveLock lock(Sync.get());
   return fFormat->ExtractedSize(*this, aFileRecord);
+}
+
+std::optional<std::uint64_t> TBSArchive::PackedFileSize(TFileRecord aFileRecord) const {
+  RequireReading();
+  if (std::holds_alternative<std::monostate>(aFileRecord)) return std::nullopt;
+  return fFormat->PackedSize(*this, aFileRecord);
 }
 
 bool TBSArchive::FileExists(std::string_view aFileName) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -45,7 +46,11 @@ class TBSArchive : private TArchiveState {
   // Adds aFileNames[i] (paths below aRootDir, as the first AddFile takes them) on up to aThreads
   // threads: files are read, digested and compressed in parallel and written in list order, so
   // the archive's bytes do not depend on the thread count. Without onDone the first failure
-  // stops adding and is rethrown.
+  // stops adding and is rethrown. A failed write of the archive (EArchiveWriteError) always
+  // stops it: the archive can no longer be saved. Memory stays flat in the file sizes: files
+  // stored as they are, above a chunk's size, are copied from disk when their turn comes, and
+  // the files read ahead are bounded by bytes. Files that would end past the kind's data limit
+  // when stored as they are, with nothing to make them smaller, are refused before any is added.
   void AddFiles(std::string_view aRootDir, std::span<const std::string> aFileNames,
                 unsigned aThreads, const TAddFilesProc& onDone = {});
   void Save();
@@ -57,8 +62,12 @@ class TBSArchive : private TArchiveState {
   std::vector<std::uint8_t> ExtractFileData(TFileRecord aFileRecord);
   // The same into buffers the calling thread reuses from file to file; the bytes stay valid
   // until the buffer is used again. Any number of threads may extract at once, Sync or not.
-  std::span<const std::uint8_t> ExtractFileData(TFileRecord aFileRecord, TExtractBuffer& aBuffer);
+  std::span<const std::uint8_t> ExtractFileData(TFileRecord aFileRecord, TExtractTarget& aBuffer);
   std::vector<std::uint8_t> ExtractFileData(std::string_view aFileName);
+  // Writes the file's bytes at aOut's position: bytes stored as they are are copied from the
+  // archive in bounded chunks, others are decoded in aBuffer first. Returns false when writing
+  // aOut fails (aOut.ErrorText() says why). Any number of threads may extract at once.
+  bool ExtractFileTo(TFileRecord aFileRecord, platform::TFileHandle& aOut, TExtractBuffer& aBuffer);
   void ExtractFileToStream(std::string_view aFileName, std::ostream& aStream);
   void ExtractFile(std::string_view aFileName, const std::string& aSaveAs);
   void IterateFiles(const TBSFileIterationProc& aProc);
@@ -66,6 +75,8 @@ class TBSArchive : private TArchiveState {
   // The length ExtractFileData would return, read from the tables (and for compressed BSA files
   // from the size field in front of the data) without decompressing.
   std::uint64_t ExtractedFileSize(TFileRecord aFileRecord);
+  // The bytes the file's compressed data takes in the archive; none when it is stored raw.
+  std::optional<std::uint64_t> PackedFileSize(TFileRecord aFileRecord) const;
 
   const std::string& FileName() const { return fFileName; }
   TBSArchiveType ArchiveType() const { return fType; }
@@ -104,6 +115,9 @@ class TBSArchive : private TArchiveState {
   // registry only under aSync; committing stores the file under aSync.
   void PrepareFile(TPreparedFile& aFile, IReadWriteSync* aSync) const;
   void CommitFile(TPreparedFile& aFile, IReadWriteSync* aSync);
+  // Refuses, before any is added, files that stored as they are would pass the data limit.
+  void RefuseWhatCannotFit(std::string_view aRootDir,
+                           std::span<const std::string> aFileNames) const;
   // The record of a name in a loaded archive, or "File not found in archive".
   TFileRecord FoundRecord(std::string_view aFileName) const;
 };

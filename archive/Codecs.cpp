@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "archive/ArchiveError.h"
 #include "platform/PerThread.h"
@@ -28,6 +29,8 @@ LZ4F_preferences_t LZ4FramePreferences(int level) {
   prefs.autoFlush = 1;
   return prefs;
 }
+
+constexpr std::size_t kLZ4PieceSize = 4 * 1024 * 1024;  // one independent block per piece
 
 struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -62,8 +65,15 @@ struct TZLibDecoder {
 [[noreturn]] void ThrowLZ4CompressionError() {
   throw EBSArchiveError("lz4 compression failed");
 }
-[[noreturn]] void ThrowLZ4Mismatch() {
-  throw EBSArchiveError("lz4 decompression size mismatch");
+[[noreturn]] void ThrowLZ4Mismatch(std::string reason) {
+  throw ELZ4Mismatch(std::move(reason));
+}
+
+[[noreturn]] void ThrowLZ4FrameError(std::size_t code) {
+  const std::string name = LZ4F_getErrorName(code);
+  if (name == "ERROR_contentChecksum_invalid") ThrowLZ4Mismatch("content checksum does not match");
+  if (name == "ERROR_blockChecksum_invalid") ThrowLZ4Mismatch("block checksum does not match");
+  ThrowLZ4Mismatch("frame cannot be decoded (" + name + ")");
 }
 
 // zlib's own inflate decides the exact result of a stream libdeflate refused, so that the error
@@ -95,12 +105,12 @@ std::size_t DecodeLegacyLZ4(std::span<const std::uint8_t> in, std::size_t& pos,
     std::memcpy(&blockSize, in.data() + pos, 4);
     if (blockSize > bound) break;  // another magic follows
     pos += 4;
-    if (blockSize > in.size() - pos) ThrowLZ4Mismatch();
+    if (blockSize > in.size() - pos) ThrowLZ4Mismatch("legacy block is cut short");
     const int room = static_cast<int>(std::min<std::size_t>(out.size() - produced, kLegacyBlock));
     const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(in.data() + pos),
                                         reinterpret_cast<char*>(out.data() + produced),
                                         static_cast<int>(blockSize), room);
-    if (got < 0) ThrowLZ4Mismatch();
+    if (got < 0) ThrowLZ4Mismatch("legacy block cannot be decoded");
     produced += static_cast<std::size_t>(got);
     pos += blockSize;
   }
@@ -112,7 +122,7 @@ std::size_t DecodeLegacyLZ4(std::span<const std::uint8_t> in, std::size_t& pos,
 std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos,
                            std::span<std::uint8_t> out) {
   auto& context = platform::PerThread<TLZ4Decoder>().Context;
-  if (!context) ThrowLZ4Mismatch();
+  if (!context) ThrowLZ4Mismatch("no decoder");
   LZ4F_resetDecompressionContext(context.get());
   std::size_t produced = 0;
   for (;;) {
@@ -120,15 +130,20 @@ std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos,
     std::size_t outSize = out.size() - produced;
     const std::size_t hint = LZ4F_decompress(context.get(), out.data() + produced, &outSize,
                                              in.data() + pos, &inSize, nullptr);
-    if (LZ4F_isError(hint)) ThrowLZ4Mismatch();
+    if (LZ4F_isError(hint)) ThrowLZ4FrameError(hint);
     pos += inSize;
     produced += outSize;
     if (hint == 0) return produced;
-    if (inSize == 0 && outSize == 0) ThrowLZ4Mismatch();  // truncated, or no room left
+    if (inSize == 0 && outSize == 0)
+      ThrowLZ4Mismatch(pos == in.size() ? "frame is cut short"
+                                        : "frame holds more than its recorded size");
   }
 }
 
 }  // namespace
+
+ELZ4Mismatch::ELZ4Mismatch(std::string reason)
+    : EBSArchiveError("lz4 decompression size mismatch"), Reason(std::move(reason)) {}
 
 EZLibBufferError::EZLibBufferError(std::size_t produced)
     : EBSArchiveError(ZLibMessage(Z_BUF_ERROR)), Produced(produced) {}
@@ -198,13 +213,31 @@ std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
   return InflateWithZLib(packed, destination);
 }
 
+std::size_t ZLibCompressedBound(std::size_t size) {
+  // Without a compressor the bound holds for every level.
+  return libdeflate_zlib_compress_bound(nullptr, size);
+}
+
+// The room CompressLZ4 makes for the header, each piece and the end, added up.
+std::size_t LZ4CompressedBound(std::size_t size) {
+  const LZ4F_preferences_t prefs = LZ4FramePreferences(kLZ4Level);
+  const std::size_t fullPieces = size / kLZ4PieceSize;
+  const std::size_t rest = size % kLZ4PieceSize;
+  return LZ4F_HEADER_SIZE_MAX + fullPieces * LZ4F_compressBound(kLZ4PieceSize, &prefs) +
+         (rest > 0 ? LZ4F_compressBound(rest, &prefs) : 0) + LZ4F_compressBound(0, &prefs);
+}
+
 void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
                  int level) {
-  constexpr std::size_t kPieceSize = 4 * 1024 * 1024;  // one independent block per piece
   const LZ4F_preferences_t prefs = LZ4FramePreferences(level);
   LZ4F_cctx* raw = nullptr;
   if (LZ4F_isError(LZ4F_createCompressionContext(&raw, LZ4F_VERSION))) ThrowLZ4CompressionError();
   std::unique_ptr<LZ4F_cctx, LZ4CompressionDeleter> context(raw);
+  // A file of several pieces gets room for its whole frame at once: growing piece by piece
+  // would hold the old and the new block together, half as much memory again.
+  if (input.size() > kLZ4PieceSize)
+    output.reserve(output.size() + LZ4F_compressFrameBound(input.size(), &prefs) +
+                   LZ4F_compressBound(kLZ4PieceSize, &prefs));
   auto append = [&](std::size_t room, auto&& step) {
     const std::size_t start = output.size();
     output.resize(start + room);
@@ -215,8 +248,8 @@ void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>&
   append(LZ4F_HEADER_SIZE_MAX, [&](std::uint8_t* out, std::size_t room) {
     return LZ4F_compressBegin(context.get(), out, room, &prefs);
   });
-  for (std::size_t pos = 0; pos < input.size(); pos += kPieceSize) {
-    const std::size_t piece = std::min(kPieceSize, input.size() - pos);
+  for (std::size_t pos = 0; pos < input.size(); pos += kLZ4PieceSize) {
+    const std::size_t piece = std::min(kLZ4PieceSize, input.size() - pos);
     append(LZ4F_compressBound(piece, &prefs), [&](std::uint8_t* out, std::size_t room) {
       return LZ4F_compressUpdate(context.get(), out, room, input.data() + pos, piece, nullptr);
     });
@@ -249,7 +282,9 @@ void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t>
       break;
     }
   }
-  if (total != size) ThrowLZ4Mismatch();
+  if (total != size)
+    ThrowLZ4Mismatch("frames decode to " + std::to_string(total) + " bytes, the record says " +
+                     std::to_string(size));
 }
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 // The two compressed forms the archives hold: zlib streams and LZ4 frames.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "archive/ArchiveError.h"
@@ -48,8 +49,16 @@ std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
 // Appends one LZ4 frame (4 MiB independent blocks, content checksum) of the whole input.
 void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
                  int level = kLZ4Level);
-// Decodes concatenated frames (standard, legacy, skippable); fails with
-// "lz4 decompression size mismatch" unless exactly `destination.size()` bytes come out.
+// "lz4 decompression size mismatch", the one text of every LZ4 decoding fault; Reason tells
+// which fault it was (a wrong content checksum, a cut frame, ...).
+class ELZ4Mismatch : public EBSArchiveError {
+ public:
+  explicit ELZ4Mismatch(std::string reason);
+  const std::string Reason;
+};
+
+// Decodes concatenated frames (standard, legacy, skippable); fails with ELZ4Mismatch unless
+// exactly `destination.size()` bytes come out.
 void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t> destination);
 // The largest block of a standard frame. Room this much past the expected size lets every block
 // be decoded straight into place instead of through the decoder's own block buffer.
@@ -58,6 +67,11 @@ constexpr std::size_t kLZ4MaxBlockSize = 4u << 20;
 // them may be overwritten.
 void DecompressLZ4(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
                    std::size_t size);
+
+// The most bytes CompressZLib and CompressLZ4 can append for an input of `size` bytes: what an
+// archive can hold at worst for a file it compresses.
+std::size_t ZLibCompressedBound(std::size_t size);
+std::size_t LZ4CompressedBound(std::size_t size);
 
 // zlib's text for one of its result codes.
 const char* ZLibMessage(int code);

@@ -5,10 +5,14 @@
 #include <algorithm>
 
 #include "archive/ArchiveError.h"
-#include "archive/Digest.h"
+#include "archive/Md5.h"
 
 namespace vesk {
 namespace {
+
+[[noreturn]] void ThrowDigestFailed() {
+  throw EBSArchiveError("MD5 digest failed");
+}
 
 // One provider for the life of the program: opening it costs far more than hashing a small file,
 // and a provider handle may be used by several threads at once.
@@ -19,6 +23,7 @@ BCRYPT_ALG_HANDLE Md5Provider() {
       return BCRYPT_ALG_HANDLE{nullptr};
     return opened;
   }();
+  if (provider == nullptr) ThrowDigestFailed();
   return provider;
 }
 
@@ -27,21 +32,32 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 }  // namespace
 
-TDigest DigestData(std::span<const std::uint8_t> data) {
-  const BCRYPT_ALG_HANDLE provider = Md5Provider();
-  BCRYPT_HASH_HANDLE hash = nullptr;
-  if (provider == nullptr ||
-      !BCRYPT_SUCCESS(BCryptCreateHash(provider, &hash, nullptr, 0, nullptr, 0, 0)))
-    throw EBSArchiveError("MD5 digest failed");
-  TDigest digest{};
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < data.size(); done += kMaxChunk) {
+struct TMd5::TState {
+  BCRYPT_HASH_HANDLE Hash = nullptr;
+};
+
+TMd5::TMd5() : fState(std::make_unique<TState>()) {
+  if (!BCRYPT_SUCCESS(BCryptCreateHash(Md5Provider(), &fState->Hash, nullptr, 0, nullptr, 0, 0)))
+    ThrowDigestFailed();
+}
+
+TMd5::~TMd5() {
+  if (fState->Hash != nullptr) BCryptDestroyHash(fState->Hash);
+}
+
+void TMd5::Update(std::span<const std::uint8_t> data) {
+  for (std::size_t done = 0; done < data.size(); done += kMaxChunk) {
     const auto chunk = static_cast<ULONG>(std::min(data.size() - done, kMaxChunk));
-    ok = BCRYPT_SUCCESS(BCryptHashData(hash, const_cast<PUCHAR>(data.data() + done), chunk, 0));
+    if (!BCRYPT_SUCCESS(
+            BCryptHashData(fState->Hash, const_cast<PUCHAR>(data.data() + done), chunk, 0)))
+      ThrowDigestFailed();
   }
-  ok = ok && BCRYPT_SUCCESS(BCryptFinishHash(hash, digest.data(), digest.size(), 0));
-  BCryptDestroyHash(hash);
-  if (!ok) throw EBSArchiveError("MD5 digest failed");
+}
+
+TDigest TMd5::Finish() {
+  TDigest digest{};
+  if (!BCRYPT_SUCCESS(BCryptFinishHash(fState->Hash, digest.data(), digest.size(), 0)))
+    ThrowDigestFailed();
   return digest;
 }
 

@@ -3,6 +3,7 @@
 // they are decoded.
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/File.h"
@@ -16,6 +17,10 @@ class TExtractTarget {
   virtual std::span<std::uint8_t> Output(std::size_t size) = 0;
   // Room for `size` stored bytes; valid until the next call.
   virtual std::span<std::uint8_t> Stored(std::size_t size) = 0;
+  // A fault extraction passes over as the games do: a zlib stream that ends before the recorded
+  // length (the rest is zeros) or holds more than it (the excess is dropped). A target that
+  // checks the archive throws here instead.
+  virtual void Tolerate(std::string_view /*fault*/) {}
 
  protected:
   ~TExtractTarget() = default;

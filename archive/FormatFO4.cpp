@@ -29,7 +29,7 @@ void TFormatFO4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
   const TBA2NameKey key = CheckedNameKey(prepared.FileName);
   CheckFreeSlot(a, prepared.FileName);
   TAddPiece& piece = prepared.Pieces.front();
-  const auto size = static_cast<std::uint32_t>(piece.Data.size());
+  const std::uint32_t size = piece.Size();
   TBSFileFO4& record = TakeSlot(a, prepared.FileName, key);
   auto& s = a.Stream();
   record.Unknown = kFO4RecordUnknown;
@@ -46,7 +46,7 @@ void TFormatFO4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
     s.WriteBytes(*piece.Packed);
     record.PackedSize = static_cast<std::uint32_t>(piece.Packed->size());
   } else {
-    s.WriteBytes(piece.Data);
+    WritePiece(s, piece);
   }
   a.RegisterSharedData(size, piece.DigestPtr(), record);
 }
@@ -91,8 +91,23 @@ std::span<const std::uint8_t> TFormatFO4::Extract(const TArchiveState& a, TFileR
   return data;
 }
 
+std::optional<TStoredRange> TFormatFO4::StoredAsIs(const TArchiveState& a,
+                                                   TFileRecord aFileRecord) const {
+  const TBSFileFO4& record = OwnRecord(a, aFileRecord);
+  CheckStored(a.Stream(), record.Offset, record.PackedSize, record.Size, record.Name);
+  if (record.PackedSize != 0) return std::nullopt;
+  return TStoredRange{record.Offset, record.Size};
+}
+
 std::uint64_t TFormatFO4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   return OwnRecord(a, aFileRecord).Size;
+}
+
+std::optional<std::uint64_t> TFormatFO4::PackedSize(const TArchiveState& a,
+                                                    TFileRecord aFileRecord) const {
+  const TBSFileFO4& record = OwnRecord(a, aFileRecord);
+  if (record.PackedSize == 0) return std::nullopt;
+  return record.PackedSize;
 }
 
 }  // namespace vesk

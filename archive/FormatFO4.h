@@ -15,7 +15,11 @@ class TFormatFO4 final : public TFormatBA2 {
   void Commit(TArchiveState& a, TPreparedFile& prepared) const override;
   std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                         TExtractTarget& target) const override;
+  std::optional<TStoredRange> StoredAsIs(const TArchiveState& a,
+                                         TFileRecord aFileRecord) const override;
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
+  std::optional<std::uint64_t> PackedSize(const TArchiveState& a,
+                                          TFileRecord aFileRecord) const override;
 
  protected:
   void CheckFilled(const TArchiveState& a) const override;

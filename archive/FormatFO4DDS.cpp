@@ -218,6 +218,18 @@ std::uint64_t TFormatFO4DDS::ExtractedSize(TArchiveState& a, TFileRecord aFileRe
   return size;
 }
 
+std::optional<std::uint64_t> TFormatFO4DDS::PackedSize(const TArchiveState& a,
+                                                       TFileRecord aFileRecord) const {
+  const auto& chunks = OwnRecord(a, aFileRecord).TexChunks;
+  if (std::none_of(chunks.begin(), chunks.end(),
+                   [](const TBSTexChunkRec& chunk) { return chunk.PackedSize != 0; }))
+    return std::nullopt;
+  std::uint64_t packed = 0;
+  for (const TBSTexChunkRec& chunk : chunks)
+    packed += chunk.PackedSize != 0 ? chunk.PackedSize : chunk.Size;
+  return packed;
+}
+
 void TFormatFO4DDS::CheckChunksStored(const TArchiveState& a, const TBSFileFO4& record) const {
   const auto& chunks = record.TexChunks;
   std::uint64_t stored = 0;

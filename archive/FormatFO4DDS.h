@@ -9,6 +9,8 @@ class TFormatFO4DDS final : public TFormatBA2 {
  public:
   using TFormatBA2::TFormatBA2;
 
+  bool CutsFiles() const override { return true; }
+
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
   // A texture's pieces are its chunks: they are digested and shared one by one.
@@ -18,6 +20,8 @@ class TFormatFO4DDS final : public TFormatBA2 {
   std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                         TExtractTarget& target) const override;
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
+  std::optional<std::uint64_t> PackedSize(const TArchiveState& a,
+                                          TFileRecord aFileRecord) const override;
 
  protected:
   void CheckFilled(const TArchiveState& a) const override;

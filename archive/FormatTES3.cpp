@@ -77,14 +77,14 @@ void TFormatTES3::Commit(TArchiveState& a, TPreparedFile& prepared) const {
   if (!index) ThrowNotInFilesTable(prepared.FileName);
   TBSFileTES3& file = a.fFilesTES3[*index];
   const TAddPiece& piece = prepared.Pieces.front();
-  const auto size = static_cast<std::uint32_t>(piece.Data.size());
+  const std::uint32_t size = piece.Size();
   if (a.FindSharedData(size, piece.DigestPtr(), file)) return;
 
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
   if (static_cast<std::uint64_t>(offset) + size > kOffsetLimit)
     ThrowDataPast4GiB(prepared.FileName);
-  stream.WriteBytes(piece.Data);
+  WritePiece(stream, piece);
   file.Size = size;
   file.Offset = static_cast<std::uint32_t>(offset);
   a.RegisterSharedData(size, piece.DigestPtr(), file);
@@ -171,6 +171,14 @@ std::span<const std::uint8_t> TFormatTES3::Extract(const TArchiveState& a, TFile
   const auto data = target.Output(file.Size).first(file.Size);
   s.ReadBufferAt(static_cast<std::int64_t>(offset), data);
   return data;
+}
+
+std::optional<TStoredRange> TFormatTES3::StoredAsIs(const TArchiveState& a,
+                                                    TFileRecord aFileRecord) const {
+  const TBSFileTES3& file = RecordOf<TBSFileTES3>(aFileRecord);
+  const std::uint64_t offset = static_cast<std::uint64_t>(a.fDataOffset) + file.Offset;
+  CheckDataInFile(a.Stream(), offset, file.Size, file.Name);
+  return TStoredRange{static_cast<std::int64_t>(offset), file.Size};
 }
 
 std::uint64_t TFormatTES3::ExtractedSize(TArchiveState&, TFileRecord aFileRecord) const {

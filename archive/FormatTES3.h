@@ -12,6 +12,7 @@ class TFormatTES3 final : public TArchiveFormat {
   TFormatTES3();
 
   std::uint32_t FileCount(const TArchiveState& a) const override { return a.fHeaderTES3.FileCount; }
+  std::uint64_t DataLimit() const override { return std::uint64_t{1} << 32; }
 
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
@@ -22,6 +23,8 @@ class TFormatTES3 final : public TArchiveFormat {
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
   std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                         TExtractTarget& target) const override;
+  std::optional<TStoredRange> StoredAsIs(const TArchiveState& a,
+                                         TFileRecord aFileRecord) const override;
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;

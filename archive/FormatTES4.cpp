@@ -171,10 +171,10 @@ void TFormatTES4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
   const TBSFolderTES4& folder = a.fFoldersTES4[location->Folder];
   TBSFileTES4& file = a.fFoldersTES4[location->Folder].Files[location->File];
   TAddPiece& piece = prepared.Pieces.front();
-  const auto size = static_cast<std::uint32_t>(piece.Data.size());
+  const std::uint32_t size = piece.Size();
   if (a.FindSharedData(size, piece.DigestPtr(), file)) return;
 
-  const bool compress = a.fCompress && size >= kMinCompressedSize;
+  const bool compress = a.fCompress && size >= kMinCompressedSize;  // never for bytes on disk
   if (compress && !piece.Packed) {  // judged stored when prepared, yet not found now
     piece.Stored = false;
     Compress(a, prepared);
@@ -182,15 +182,14 @@ void TFormatTES4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
   const std::string embedded = EmbedsNames(a) ? ToArchiveName(folder.Name + "\\" + file.Name) : "";
   if (embedded.size() > kMaxEmbeddedNameLength)
     throw EBSArchiveError("File path is longer than 255 characters: " + prepared.FileName);
-  const std::uint64_t block = (EmbedsNames(a) ? embedded.size() + 1 : 0) +
-                              (compress ? piece.Packed->size() + 4 : piece.Data.size());
+  const std::uint64_t block =
+      (EmbedsNames(a) ? embedded.size() + 1 : 0) + (compress ? piece.Packed->size() + 4 : size);
   if (block >= kBlockLimit)
     throw EBSArchiveError("File is too large for the archive (1 GiB or more): " +
                           prepared.FileName);
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
-  if (offset + static_cast<std::int64_t>(block) > kDataLimit)
-    throw EBSArchiveError("Archive data would pass 4 GiB with file: " + prepared.FileName);
+  if (offset + static_cast<std::int64_t>(block) > kDataLimit) ThrowDataPast4GiB(prepared.FileName);
 
   file.Offset = offset;
   if (EmbedsNames(a)) stream.WriteStringLen(folder.Name + "\\" + file.Name, false);
@@ -198,7 +197,7 @@ void TFormatTES4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
     stream.WriteCardinal(size);
     stream.WriteBytes(*piece.Packed);
   } else {
-    stream.WriteBytes(piece.Data);
+    WritePiece(stream, piece);
   }
   file.Size = static_cast<std::uint32_t>(stream.Position() - offset);
   if (a.fCompress && !compress) file.Size |= kTES4CompressionToggle;
@@ -307,7 +306,7 @@ std::uint32_t TFormatTES4::UnpackedSize(const TBSFileTES4& file,
 }
 
 void TFormatTES4::Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
-                             std::size_t size) const {
+                             std::size_t size, TExtractTarget& target) const {
   if (Version == 105) {
     DecompressLZ4(packed, room, size);
     return;
@@ -318,7 +317,9 @@ void TFormatTES4::Decompress(std::span<const std::uint8_t> packed, std::span<std
   } catch (const EZLibBufferError& e) {
     // These versions keep what could be inflated when the stream wants more room.
     produced = std::min(e.Produced, size);
+    if (produced == size) target.Tolerate(ZLibOverrun(size));
   }
+  if (produced < size) target.Tolerate(ZLibShortfall(produced, size));
   // What the stream leaves of the announced length is zeros.
   std::fill(room.begin() + static_cast<std::ptrdiff_t>(produced),
             room.begin() + static_cast<std::ptrdiff_t>(size), std::uint8_t{0});
@@ -341,11 +342,22 @@ std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFile
   const auto room = target.Output(size);
   const auto packed = stored.subspan(4);
   if (size == 0 || packed.empty()) {
+    if (size != 0) target.Tolerate(ZLibShortfall(0, size));
     std::fill_n(room.begin(), size, std::uint8_t{0});
     return room.first(size);
   }
-  Decompress(packed, room, size);
+  Decompress(packed, room, size, target);
   return room.first(size);
+}
+
+std::optional<TStoredRange> TFormatTES4::StoredAsIs(const TArchiveState& a,
+                                                    TFileRecord aFileRecord) const {
+  const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
+  const auto& s = a.Stream();
+  const TStoredBlock block = LocateStoredData(
+      a, file, [&](std::int64_t at, std::span<std::uint8_t> bytes) { s.ReadBufferAt(at, bytes); });
+  if (block.Compressed && block.Length > 0) return std::nullopt;
+  return TStoredRange{block.Offset, block.Length};
 }
 
 std::uint64_t TFormatTES4::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
@@ -363,6 +375,13 @@ std::uint64_t TFormatTES4::ExtractedSize(TArchiveState& a, TFileRecord aFileReco
   const std::size_t fieldLength = std::min<std::uint64_t>(block.Length, sizeof sizeField);
   readAt(block.Offset, {sizeField, fieldLength});
   return UnpackedSize(file, std::span<const std::uint8_t>(sizeField, fieldLength), block.Length);
+}
+
+std::optional<std::uint64_t> TFormatTES4::PackedSize(const TArchiveState& a,
+                                                     TFileRecord aFileRecord) const {
+  const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
+  if (!IsCompressed(a.fHeaderTES4.Flags, file)) return std::nullopt;
+  return file.RawSize();
 }
 
 void TFormatTES4::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,

@@ -13,6 +13,7 @@ class TFormatTES4 final : public TArchiveFormat {
 
   std::uint32_t FileCount(const TArchiveState& a) const override { return a.fHeaderTES4.FileCount; }
   bool SupportsArchiveFlags() const override { return true; }
+  std::uint64_t DataLimit() const override { return std::uint64_t{1} << 32; }
 
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
@@ -23,7 +24,11 @@ class TFormatTES4 final : public TArchiveFormat {
   TFileRecord FindRecord(const TArchiveState& a, std::string_view aFileName) const override;
   std::span<const std::uint8_t> Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                         TExtractTarget& target) const override;
+  std::optional<TStoredRange> StoredAsIs(const TArchiveState& a,
+                                         TFileRecord aFileRecord) const override;
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
+  std::optional<std::uint64_t> PackedSize(const TArchiveState& a,
+                                          TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;
 
@@ -50,9 +55,10 @@ class TFormatTES4 final : public TArchiveFormat {
   // The 4-byte uncompressed size that opens a compressed block, checked against the block.
   std::uint32_t UnpackedSize(const TBSFileTES4& file, std::span<const std::uint8_t> blockStart,
                              std::uint64_t blockLength) const;
-  // Decodes into `room`, of which the file fills the first `size` bytes.
+  // Decodes into `room`, of which the file fills the first `size` bytes; a zlib stream of another
+  // length is told to the target.
   void Decompress(std::span<const std::uint8_t> packed, std::span<std::uint8_t> room,
-                  std::size_t size) const;
+                  std::size_t size, TExtractTarget& target) const;
 };
 
 // The format of baTES4, baFO3 or baSSE.

@@ -5,6 +5,7 @@
 
 #include "archive/ArchiveError.h"
 #include "platform/CodePage.h"
+#include "platform/Paths.h"
 
 namespace vesk {
 namespace {
@@ -12,13 +13,13 @@ namespace {
 [[noreturn]] void ThrowReadError() {
   throw EBSArchiveError("Stream read error");
 }
-[[noreturn]] void ThrowWriteError() {
+[[noreturn]] void ThrowTextError() {
   throw EBSArchiveError("Stream write error");
 }
 
 std::string ToDiskText(std::string_view text) {
   auto ansi = platform::TryToAnsi(text);
-  if (!ansi) ThrowWriteError();
+  if (!ansi) ThrowTextError();
   return std::move(*ansi);
 }
 
@@ -26,7 +27,21 @@ std::string ToDiskText(std::string_view text) {
 
 TBaseCachedFileStream::TBaseCachedFileStream(const std::filesystem::path& path,
                                              platform::TFileMode mode)
-    : fFile(path, mode) {}
+    : TBaseCachedFileStream(path, mode, platform::FromFsPath(path)) {}
+
+TBaseCachedFileStream::TBaseCachedFileStream(const std::filesystem::path& path,
+                                             platform::TFileMode mode, std::string name)
+    : fFile(path, mode), fName(std::move(name)) {}
+
+void TBaseCachedFileStream::FailWrite() {
+  if (fWriteFailure.empty())
+    fWriteFailure = "Cannot write file \"" + fName + "\". " + fFile.ErrorText();
+  throw EArchiveWriteError(fWriteFailure);
+}
+
+void TBaseCachedFileStream::CheckWritable() const {
+  if (!fWriteFailure.empty()) throw EArchiveWriteError(fWriteFailure);
+}
 
 TBaseCachedFileStream::~TBaseCachedFileStream() {
   if (fClosed) return;
@@ -41,7 +56,7 @@ void TBaseCachedFileStream::Close() {
   if (fClosed) return;
   FlushWrites();
   fClosed = true;
-  if (!fFile.Close()) ThrowWriteError();
+  if (!fFile.Close()) FailWrite();
 }
 
 std::int64_t TBaseCachedFileStream::Size() const {
@@ -56,10 +71,11 @@ void TBaseCachedFileStream::Seek(std::int64_t position) {
 
 void TBaseCachedFileStream::FlushWrites() {
   if (fWriteLength == 0) return;
+  CheckWritable();
   const std::size_t length = fWriteLength;
   fWriteLength = 0;
   fFile.Seek(fBufferStart);
-  if (!fFile.Write(fBuffer.data(), length)) ThrowWriteError();
+  if (!fFile.Write(fBuffer.data(), length)) FailWrite();
 }
 
 void TBaseCachedFileStream::FillReadBuffer() {
@@ -101,6 +117,7 @@ void TBaseCachedFileStream::ReadBufferAt(std::int64_t position,
 
 void TBaseCachedFileStream::WriteBuffer(const void* buffer, std::size_t count) {
   if (count == 0) return;  // an empty span may carry a null pointer
+  CheckWritable();
   fReadLength = 0;
   if (fWriteLength > 0 && fPosition != fBufferStart + static_cast<std::int64_t>(fWriteLength))
     FlushWrites();
@@ -109,7 +126,7 @@ void TBaseCachedFileStream::WriteBuffer(const void* buffer, std::size_t count) {
     FlushWrites();
     if (count >= fBuffer.size()) {  // large writes bypass the buffer
       fFile.Seek(fPosition);
-      if (!fFile.Write(in, count)) ThrowWriteError();
+      if (!fFile.Write(in, count)) FailWrite();
       fPosition += static_cast<std::int64_t>(count);
       return;
     }
@@ -118,6 +135,23 @@ void TBaseCachedFileStream::WriteBuffer(const void* buffer, std::size_t count) {
   std::memcpy(fBuffer.data() + fWriteLength, in, count);
   fWriteLength += count;
   fPosition += static_cast<std::int64_t>(count);
+}
+
+void TBaseCachedFileStream::CopyFrom(const platform::TFileHandle& source, std::int64_t offset,
+                                     std::uint64_t length) {
+  if (length == 0) return;
+  FlushWrites();
+  CheckWritable();
+  fReadLength = 0;
+  fFile.Seek(fPosition);
+  if (!fFile.CopyFrom(source, offset, length)) FailWrite();
+  fPosition += static_cast<std::int64_t>(length);
+}
+
+bool TBaseCachedFileStream::CopyTo(std::int64_t position, std::uint64_t length,
+                                   platform::TFileHandle& target) const {
+  if (position < 0) ThrowReadError();
+  return target.CopyFrom(fFile, position, length);
 }
 
 void TBaseCachedFileStream::WriteZeros(std::int64_t count) {

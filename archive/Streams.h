@@ -17,6 +17,9 @@ class TBaseCachedFileStream {
   static constexpr std::size_t kBufferSize = 32768;
 
   TBaseCachedFileStream(const std::filesystem::path& path, platform::TFileMode mode);
+  // Write failures name `name` (the archive being written under a temporary path).
+  TBaseCachedFileStream(const std::filesystem::path& path, platform::TFileMode mode,
+                        std::string name);
   ~TBaseCachedFileStream();
   TBaseCachedFileStream(const TBaseCachedFileStream&) = delete;
   TBaseCachedFileStream& operator=(const TBaseCachedFileStream&) = delete;
@@ -30,12 +33,22 @@ class TBaseCachedFileStream {
   // The same at `position`, leaving the buffer and the position alone: several threads may
   // read this way at once.
   void ReadBufferAt(std::int64_t position, std::span<std::uint8_t> buffer) const;
-  // Writes all bytes or throws "Stream write error".
+  // Writes all bytes or throws EArchiveWriteError with the system's reason. After one failed
+  // write every further one fails the same way: the file is not what was written to it.
   void WriteBuffer(const void* buffer, std::size_t count);
   void WriteBytes(std::span<const std::uint8_t> bytes) { WriteBuffer(bytes.data(), bytes.size()); }
   void WriteZeros(std::int64_t count);
-  // Writes pending data and closes the file; throws "Stream write error" when that fails.
+  // Writes `length` bytes of `source` from `offset` on, in bounded chunks; a source that cannot
+  // be read throws the file layer's error naming it.
+  void CopyFrom(const platform::TFileHandle& source, std::int64_t offset, std::uint64_t length);
+  // Copies `length` bytes at `position` of this file to `target`'s position, leaving this
+  // stream's buffer and position alone (several threads may copy at once). Returns false when
+  // writing `target` fails.
+  bool CopyTo(std::int64_t position, std::uint64_t length, platform::TFileHandle& target) const;
+  // Writes pending data and closes the file; throws EArchiveWriteError when that fails.
   void Close();
+  // Throws the write failure again, if a write has failed.
+  void CheckWritable() const;
 
   std::uint8_t ReadByte();
   std::uint16_t ReadWord();
@@ -59,6 +72,7 @@ class TBaseCachedFileStream {
 
  private:
   void FlushWrites();
+  [[noreturn]] void FailWrite();
   void FillReadBuffer();
   template <typename T>
   T ReadLE();
@@ -72,6 +86,8 @@ class TBaseCachedFileStream {
   std::size_t fReadLength = 0;    // valid bytes in fBuffer while reading
   std::size_t fWriteLength = 0;   // pending bytes in fBuffer while writing
   bool fClosed = false;
+  std::string fName;          // for messages: the file the user knows
+  std::string fWriteFailure;  // the message of the failed write, once one failed
 };
 
 }  // namespace vesk

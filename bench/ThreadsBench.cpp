@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
   std::printf("ShareData on costs %.2f s over off; an MD5 pass alone is %.2f s\n",
               shared.Seconds - plain.Seconds, md5);
 
+  std::printf("\nPeak RSS of this process: %.1f MiB\n", PeakRssMiB());
   fs::remove_all(work);
   return 0;
 }

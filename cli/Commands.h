@@ -11,6 +11,7 @@ void AddListCommand(CLI::App& app);
 void AddInfoCommand(CLI::App& app);
 void AddExtractCommand(CLI::App& app);
 void AddPackGameCommand(CLI::App& app);
+void AddVerifyCommand(CLI::App& app);
 
 // One error line on stderr, in the form every command uses.
 void PrintError(std::string_view message);

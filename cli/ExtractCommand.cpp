@@ -1,19 +1,20 @@
-// vesk-archive extract <archive> <folder> [--threads N]: every file of the archive below the
-// folder. Stored names come from strangers: one that would land outside the folder, pass
-// through a link inside it, or (on Windows) name a device is refused.
+// vesk-archive extract <archive> <folder> [PATTERN...] [--threads N]: every file of the archive
+// (or those matching a pattern) below the folder. Stored names come from strangers: one that would
+// land outside the folder, pass through a link inside it, or (on Windows) name a device is refused.
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "archive/BSArchive.h"
 #include "cli/Commands.h"
 #include "cli/FileError.h"
+#include "cli/FileSelection.h"
 #include "cli/OutputPath.h"
 #include "cli/ProgressBar.h"
 #include "cli/ThreadsOption.h"
-#include "platform/File.h"
+#include "platform/PartialFile.h"
 #include "platform/Paths.h"
 #include "platform/PerThread.h"
 
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 struct TExtractOptions {
   std::string Archive;
   std::string Folder;
+  std::vector<std::string> Patterns;
   unsigned Threads = 1;
 };
 
@@ -34,11 +36,13 @@ constexpr bool kWindowsNames = true;
 constexpr bool kWindowsNames = false;
 #endif
 
-// One open, one write and one close per file: the bytes are in a single buffer already.
-void WriteWholeFile(const fs::path& target, std::span<const std::uint8_t> data) {
-  platform::TFileHandle out(target, platform::TFileMode::fmCreateNoLink);
-  if (!out.Write(data.data(), data.size()) || !out.Close())
-    throw std::runtime_error("Cannot write " + platform::FromFsPath(target));
+// Written beside the target and moved over it when complete: a failed or interrupted file
+// leaves nothing under its name. Stored bytes are copied in chunks, never held whole.
+void ExtractToTarget(TBSArchive& archive, TFileRecord record, const fs::path& target,
+                     TExtractBuffer& buffer) {
+  platform::TPartialFile out(target);
+  if (!archive.ExtractFileTo(record, out.File(), buffer)) out.ThrowWriteError();
+  out.Complete();
 }
 
 // Counts failures; progress and error lines go through the bar.
@@ -79,7 +83,7 @@ void ExtractOne(TBSArchive& archive, const fs::path& folder, const std::string& 
       report.Fail("Refused to extract through a link: " + name);
       return;
     }
-    WriteWholeFile(folder / relative, archive.ExtractFileData(record, buffer));
+    ExtractToTarget(archive, record, folder / relative, buffer);
     buffer.Trim();
     report.FileDone();
   } catch (const std::exception& e) {
@@ -90,21 +94,21 @@ void ExtractOne(TBSArchive& archive, const fs::path& folder, const std::string& 
 
 void Extract(const TExtractOptions& options) {
   TBSArchive archive;
-  AboutFile(options.Archive, [&] { archive.LoadFromFile(options.Archive); });
+  const TFileSelection selection(options.Patterns);
+  std::size_t selected = 0;
+  AboutFile(options.Archive, [&] {
+    archive.LoadFromFile(options.Archive);
+    selected = selection.Count(archive);
+  });
   const fs::path folder = platform::ToFsPath(options.Folder);
   fs::create_directories(folder);
-  TExtractReport report(archive.FileCount());
+  TExtractReport report(selected);
   const TBSFileIterationProc extractOne = [&](TBSArchive& a, const std::string& name,
                                               TFileRecord record, const TBSFolderTES4*) {
-    ExtractOne(a, folder, name, record, report);
+    if (selection.Takes(name)) ExtractOne(a, folder, name, record, report);
     return false;
   };
-  if (options.Threads > 1) {
-    archive.Sync = std::make_shared<TMutexSync>();  // makes the iteration parallel
-    RunWithThreads(options.Threads, [&] { archive.IterateFiles(extractOne); });
-  } else {
-    archive.IterateFiles(extractOne);
-  }
+  IterateOnThreads(archive, options.Threads, [&] { archive.IterateFiles(extractOne); });
   report.Finish();
 }
 
@@ -116,6 +120,7 @@ void AddExtractCommand(CLI::App& app) {
       app.add_subcommand("extract", "Extract every file of an archive below a folder");
   extract->add_option("archive", options->Archive, "Archive to read")->required();
   extract->add_option("folder", options->Folder, "Folder to write the files below")->required();
+  AddPatternsOption(*extract, options->Patterns);
   AddThreadsOption(*extract, options->Threads);
   extract->callback([options] { Extract(*options); });
 }

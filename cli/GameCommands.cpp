@@ -4,16 +4,38 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "cli/JsonOutput.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
 namespace {
 
-void WriteField(std::ostream& out, std::string_view label, const std::string& value) {
+// One fact of a game, under its label in the text and its key in JSON.
+struct TGameField {
+  std::string_view Label;
+  std::string_view Key;
+  const std::string& Value;
+  bool ShownWhenEmpty = true;
+};
+
+std::vector<TGameField> GameFields(const games::TVeskGame& game) {
+  return {{"Detection", "detectedIn", game.DetectedIn, false},
+          {"Root", "root", game.RootFolderPath},
+          {"Data folder", "dataFolder", game.DataFolderPath},
+          {"Master file", "masterFile", game.DataFilePath},
+          {"INI file", "iniFile", game.ConfigPath},
+          {"Per-user folder", "perUserFolder", game.AppDataPath},
+          {"Output folder", "outputFolder", game.OutputDataPath},
+          {"Problem", "problem", game.DetectionError, false}};
+}
+
+void WriteField(std::ostream& out, const TGameField& field) {
   constexpr std::size_t kLabelWidth = 16;
-  out << "    " << label << ':' << std::string(kLabelWidth - label.size(), ' ')
-      << (value.empty() ? "(none)" : value) << '\n';
+  if (field.Value.empty() && !field.ShownWhenEmpty) return;
+  out << "    " << field.Label << ':' << std::string(kLabelWidth - field.Label.size(), ' ')
+      << (field.Value.empty() ? "(none)" : field.Value) << '\n';
 }
 
 void WriteGame(std::ostream& out, std::size_t row, const games::TVeskGame& game) {
@@ -23,14 +45,16 @@ void WriteGame(std::ostream& out, std::size_t row, const games::TVeskGame& game)
     return;
   }
   out << (game.isValidPath ? "valid" : "not found") << '\n';
-  if (!game.DetectedIn.empty()) WriteField(out, "Detection", game.DetectedIn);
-  WriteField(out, "Root", game.RootFolderPath);
-  WriteField(out, "Data folder", game.DataFolderPath);
-  WriteField(out, "Master file", game.DataFilePath);
-  WriteField(out, "INI file", game.ConfigPath);
-  WriteField(out, "Per-user folder", game.AppDataPath);
-  WriteField(out, "Output folder", game.OutputDataPath);
-  if (!game.DetectionError.empty()) WriteField(out, "Problem", game.DetectionError);
+  for (const TGameField& field : GameFields(game)) WriteField(out, field);
+}
+
+nlohmann::json GameJson(const games::TVeskGame& game) {
+  nlohmann::json entry = {
+      {"shortName", game.ShortName}, {"name", game.Name}, {"found", game.isValidPath}};
+  for (const TGameField& field : GameFields(game))
+    entry[std::string(field.Key)] =
+        field.Value.empty() ? nlohmann::json(nullptr) : nlohmann::json(field.Value);
+  return entry;
 }
 
 std::string ComponentList() {
@@ -43,9 +67,16 @@ std::string ComponentList() {
 void AddGamesCommand(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("games", "List the game profiles as they are detected on this machine");
-  command->callback([] {
+  auto json = std::make_shared<bool>(false);
+  AddJsonFlag(*command, *json);
+  command->callback([json] {
     const payloads::TPayloads payloads;
-    WriteGameList(std::cout, games::BuildGameTable(games::TGameEnvironment::System(), payloads));
+    const games::TGameList games =
+        games::BuildGameTable(games::TGameEnvironment::System(), payloads);
+    if (*json)
+      PrintJson(GameListJson(games));
+    else
+      WriteGameList(std::cout, games);
   });
 }
 
@@ -72,6 +103,12 @@ void AddGameCommands(CLI::App& app) {
 
 void WriteGameList(std::ostream& out, const games::TGameList& games) {
   for (std::size_t row = 0; row < games.size(); ++row) WriteGame(out, row, *games[row]);
+}
+
+nlohmann::json GameListJson(const games::TGameList& games) {
+  nlohmann::json list = nlohmann::json::array();
+  for (std::size_t row = 1; row < games.size(); ++row) list.push_back(GameJson(*games[row]));
+  return {{"games", std::move(list)}};
 }
 
 std::size_t WritePayload(const payloads::TPayloads& payloads, std::string_view component,

@@ -4,6 +4,7 @@
 // `payload <component> <file>`: writes one embedded payload, for checking it by hand.
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
 
@@ -17,6 +18,9 @@ void AddGameCommands(CLI::App& app);
 
 // The listing `games` prints: one block per profile, labels aligned.
 void WriteGameList(std::ostream& out, const games::TGameList& games);
+// The same facts for `games --json`: {"games": [...]}, the placeholder row left out, an empty
+// field as null.
+nlohmann::json GameListJson(const games::TGameList& games);
 
 // Saves the component's contents to the file and returns their size. An unknown component throws
 // std::invalid_argument listing the valid names.

@@ -1,4 +1,5 @@
-// vesk-archive info <archive>: what kind of archive it is and its header values.
+// vesk-archive info <archive>: what kind of archive it is and its header values; with --json the
+// flags are numbers.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "archive/BSArchive.h"
 #include "cli/Commands.h"
 #include "cli/FileError.h"
+#include "cli/JsonOutput.h"
 
 namespace vesk::cli {
 namespace {
@@ -36,22 +38,41 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
+void PrintText(const TBSArchive& archive) {
+  std::cout << "Kind: " << KindName(archive.ArchiveType()) << '\n'
+            << "Format: " << archive.FormatName() << '\n'
+            << "Version: " << archive.Version() << '\n'
+            << "Archive flags: " << Hex(archive.ArchiveFlags()) << '\n'
+            << "File flags: " << Hex(archive.FileFlags()) << '\n'
+            << "Files: " << archive.FileCount() << '\n';
+}
+
+nlohmann::json ToJson(const std::string& path, const TBSArchive& archive) {
+  return {{"archive", path},
+          {"kind", KindName(archive.ArchiveType())},
+          {"format", archive.FormatName()},
+          {"version", archive.Version()},
+          {"archiveFlags", archive.ArchiveFlags()},
+          {"fileFlags", archive.FileFlags()},
+          {"files", archive.FileCount()}};
+}
+
 }  // namespace
 
 void AddInfoCommand(CLI::App& app) {
   auto archivePath = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
   CLI::App* info =
       app.add_subcommand("info", "Show the kind, version, flags and file count of an archive");
   info->add_option("archive", *archivePath, "Archive to read")->required();
-  info->callback([archivePath] {
+  AddJsonFlag(*info, *json);
+  info->callback([archivePath, json] {
     TBSArchive archive;
     AboutFile(*archivePath, [&] { archive.LoadFromFile(*archivePath); });
-    std::cout << "Kind: " << KindName(archive.ArchiveType()) << '\n'
-              << "Format: " << archive.FormatName() << '\n'
-              << "Version: " << archive.Version() << '\n'
-              << "Archive flags: " << Hex(archive.ArchiveFlags()) << '\n'
-              << "File flags: " << Hex(archive.FileFlags()) << '\n'
-              << "Files: " << archive.FileCount() << '\n';
+    if (*json)
+      PrintJson(ToJson(*archivePath, archive));
+    else
+      PrintText(archive);
   });
 }
 

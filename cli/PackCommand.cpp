@@ -1,4 +1,5 @@
-// vesk-archive pack <folder> <archive> --format ... : every file below the folder into one archive.
+// vesk-archive pack <folder> <archive> --format ... : every file below the folder (or those a
+// list names) into one archive.
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -11,10 +12,12 @@
 #include "archive/DDS.h"
 #include "cli/Commands.h"
 #include "cli/FileError.h"
+#include "cli/FlagOptions.h"
 #include "cli/PackInput.h"
 #include "cli/ProgressBar.h"
 #include "cli/ThreadsOption.h"
 #include "pipeline/ArchiveSizeWarning.h"
+#include "pipeline/FlagOverrides.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
@@ -25,7 +28,9 @@ namespace fs = std::filesystem;
 struct TPackOptions {
   std::string Folder;
   std::string Archive;
+  std::string FilesFrom;  // the list of files to pack, "-" for standard input; empty: all
   TBSArchiveType Format = baNone;
+  TFlagOverrides Flags;
   bool Compress = false;
   bool Share = false;
   unsigned Threads = 1;
@@ -41,6 +46,12 @@ struct TPackSummary {
 const std::vector<std::pair<std::string, TBSArchiveType>> kFormats = {
     {"morrowind", baTES3}, {"oblivion", baTES4}, {"fo3", baFO3},
     {"sse", baSSE},        {"fo4", baFO4},       {"fo4dds", baFO4dds}};
+
+std::string FormatOption(TBSArchiveType type) {
+  for (const auto& [name, kind] : kFormats)
+    if (kind == type) return "--format " + name;
+  return "--format";
+}
 
 std::string FormatList() {
   std::string list;
@@ -87,11 +98,22 @@ void AddFiles(TBSArchive& archive, const TPackInput& input, unsigned threads,
       return false;
     });
   });
-  if (failure) AboutFile(input.Files[failed].Name, [&] { std::rethrow_exception(failure); });
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EArchiveWriteError&) {
+    throw;  // the archive's failure: the file being added is not to blame
+  } catch (const std::exception& e) {
+    throw EFileFailure(NameTheFile(input.Files[failed].Name, e.what()));
+  }
 }
 
 TPackSummary Pack(const TPackOptions& options) {
-  const TPackInput input = ListPackInput(options.Folder, options.Archive);
+  CheckFlagOverrides(options.Flags, options.Format, FormatOption(options.Format));
+  const TPackInput input =
+      options.FilesFrom.empty()
+          ? ListPackInput(options.Folder, options.Archive)
+          : ListPackInputFrom(options.Folder, options.FilesFrom, options.Archive);
   const bool textures = options.Format == baFO4dds;
   if (textures) CheckTexturesOnly(input.Files);
   std::vector<std::string> names = ListedNames(input, textures);
@@ -104,6 +126,8 @@ TPackSummary Pack(const TPackOptions& options) {
       AboutFile(path, [&] { GetDDSInfo(a, path, info); });
     });
   archive.CreateArchive(options.Archive, options.Format, names);
+  pipeline::ApplyFlagOverrides(archive, options.Flags.ArchiveFlagsValue(),
+                               options.Flags.FileFlagsValue());
   {
     TProgressBar progress("Packed", input.Files.size());
     AddFiles(archive, input, options.Threads, progress);
@@ -121,15 +145,21 @@ TPackSummary Pack(const TPackOptions& options) {
 
 void AddPackCommand(CLI::App& app) {
   auto options = std::make_shared<TPackOptions>();
-  CLI::App* pack = app.add_subcommand("pack", "Pack every file below a folder into one archive");
+  CLI::App* pack = app.add_subcommand(
+      "pack", "Pack every file below a folder (or those a list names) into one archive");
   pack->add_option("folder", options->Folder, "Folder whose files are packed")->required();
   pack->add_option("archive", options->Archive, "Archive file to write")->required();
   pack->add_option("--format", options->Format, "Archive kind: " + FormatList())
       ->required()
       ->type_name("KIND")
       ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case).description(""));
+  pack->add_option("--files-from", options->FilesFrom,
+                   "Pack only the files this list names: one path a line, relative to the "
+                   "folder; blank lines and # comments skipped; - reads standard input")
+      ->type_name("LIST");
   pack->add_flag("--compress", options->Compress, "Compress file data");
   pack->add_flag("--share", options->Share, "Store identical contents once");
+  AddFlagOptions(*pack, options->Flags);
   AddThreadsOption(*pack, options->Threads);
   pack->callback([options] {
     const TPackSummary summary = Pack(*options);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
 #include "archive/BSArchive.h"
 #include "archive/RelativeName.h"
+#include "cli/FileError.h"
 #include "platform/FolderEntries.h"
 #include "platform/Paths.h"
 
@@ -15,6 +17,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+void CheckFolder(const std::string& root) {
+  if (!fs::is_directory(platform::ToFsPath(root)))
+    throw std::runtime_error("Not a folder: " + root);
+}
+
+TPackFile PackFile(const std::string& root, const fs::path& path, std::uintmax_t size) {
+  std::string utf8 = platform::FromFsPath(path);
+  std::string name = RelativeArchiveName(root, utf8);
+  return {std::move(utf8), std::move(name), size};
+}
+
+// By path: the order that makes the archive the same however the files were found.
+void SortByPath(std::vector<TPackFile>& files) {
+  std::sort(files.begin(), files.end(),
+            [](const TPackFile& a, const TPackFile& b) { return a.Path < b.Path; });
+}
+
 // Files and links to files; links to folders are not followed.
 void AddFilesBelow(const std::string& root, const fs::path& folder, std::vector<TPackFile>& files) {
   std::error_code error;
@@ -22,21 +41,73 @@ void AddFilesBelow(const std::string& root, const fs::path& folder, std::vector<
   if (error) throw fs::filesystem_error("cannot read folder", folder, error);
   for (const platform::TFolderEntry& entry : entries) {
     if (entry.IsFolder && !entry.IsLink) AddFilesBelow(root, entry.Path, files);
-    if (!entry.IsFile) continue;
-    std::string path = platform::FromFsPath(entry.Path);
-    std::string name = RelativeArchiveName(root, path);
-    files.push_back({std::move(path), std::move(name), entry.Size});
+    if (entry.IsFile) files.push_back(PackFile(root, entry.Path, entry.Size));
   }
 }
 
 std::vector<TPackFile> ListFilesBelow(const std::string& root) {
-  const fs::path folder = platform::ToFsPath(root);
-  if (!fs::is_directory(folder)) throw std::runtime_error("Not a folder: " + root);
+  CheckFolder(root);
   std::vector<TPackFile> files;
-  AddFilesBelow(root, folder, files);
-  std::sort(files.begin(), files.end(),
-            [](const TPackFile& a, const TPackFile& b) { return a.Path < b.Path; });
+  AddFilesBelow(root, platform::ToFsPath(root), files);
+  SortByPath(files);
   return files;
+}
+
+struct TListLine {
+  std::size_t Number;
+  std::string Text;
+};
+
+// The lines that name files; a byte order mark and Windows line ends are dropped.
+std::vector<TListLine> ReadListLines(std::istream& in) {
+  std::vector<TListLine> lines;
+  std::string text;
+  for (std::size_t number = 1; std::getline(in, text); ++number) {
+    if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    if (text.ends_with('\r')) text.pop_back();
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text[first] == '#') continue;
+    lines.push_back({number, std::move(text)});
+  }
+  if (in.bad()) throw std::runtime_error("Cannot read the file list");
+  return lines;
+}
+
+std::vector<TListLine> ReadList(const std::string& list) {
+  if (list == "-") return ReadListLines(std::cin);
+  std::ifstream in(platform::ToFsPath(list), std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open the file list " + list);
+  return AboutFile(list, [&] { return ReadListLines(in); });
+}
+
+// Whether `path` lies below `root`, both canonical, compared part by part.
+bool IsBelow(const fs::path& path, const fs::path& root) {
+  auto part = path.begin();
+  for (auto rootPart = root.begin(); rootPart != root.end(); ++rootPart, ++part)
+    if (part == path.end() || *part != *rootPart) return false;
+  return true;
+}
+
+// A folder walk never follows a folder link out of the folder, so a listed file may not either;
+// the file itself may be a link, as in the walk.
+TPackFile ListedFile(const std::string& root, const fs::path& canonicalRoot,
+                     const TListLine& line) {
+  std::string relativeText = line.Text;
+  std::replace(relativeText.begin(), relativeText.end(), '\\', '/');
+  const fs::path relative = platform::ToFsPath(relativeText).lexically_normal();
+  const auto describe = [&](const char* what) {
+    return std::runtime_error(std::string(what) + " (line " + std::to_string(line.Number) +
+                              "): " + line.Text);
+  };
+  if (relative.has_root_path() || relative.empty() || *relative.begin() == "..")
+    throw describe("Listed file lies outside the folder");
+  const fs::path path = platform::ToFsPath(root) / relative;
+  std::error_code error;
+  if (!fs::exists(path, error)) throw describe("Listed file does not exist");
+  if (!fs::is_regular_file(path, error)) throw describe("Listed path is not a file");
+  if (!IsBelow(fs::weakly_canonical(path.parent_path()), canonicalRoot))
+    throw describe("Listed file lies outside the folder");
+  return PackFile(root, path, fs::file_size(path));
 }
 
 struct TOutputFile {
@@ -74,15 +145,40 @@ void LeaveOutOutputFiles(std::vector<TPackFile>& files, const std::string& archi
   });
 }
 
+std::string NormalRoot(const std::string& folder) {
+  return platform::FromFsPath(platform::ToFsPath(folder).lexically_normal());
+}
+
+TPackInput Finished(TPackInput input, const std::string& archive) {
+  LeaveOutOutputFiles(input.Files, archive);
+  if (input.Files.empty()) throw std::runtime_error("No files to pack below " + input.Root);
+  return input;
+}
+
 }  // namespace
 
 TPackInput ListPackInput(const std::string& folder, const std::string& archive) {
   TPackInput input;
-  input.Root = platform::FromFsPath(platform::ToFsPath(folder).lexically_normal());
+  input.Root = NormalRoot(folder);
   input.Files = ListFilesBelow(input.Root);
-  LeaveOutOutputFiles(input.Files, archive);
-  if (input.Files.empty()) throw std::runtime_error("No files to pack below " + input.Root);
-  return input;
+  return Finished(std::move(input), archive);
+}
+
+TPackInput ListPackInputFrom(const std::string& folder, const std::string& list,
+                             const std::string& archive) {
+  TPackInput input;
+  input.Root = NormalRoot(folder);
+  CheckFolder(input.Root);
+  const fs::path canonicalRoot = fs::canonical(platform::ToFsPath(input.Root));
+  for (const TListLine& line : ReadList(list))
+    input.Files.push_back(ListedFile(input.Root, canonicalRoot, line));
+  SortByPath(input.Files);
+  // A file listed twice, in any spelling, is packed once, as from the folder.
+  input.Files.erase(
+      std::unique(input.Files.begin(), input.Files.end(),
+                  [](const TPackFile& a, const TPackFile& b) { return a.Path == b.Path; }),
+      input.Files.end());
+  return Finished(std::move(input), archive);
 }
 
 }  // namespace vesk::cli

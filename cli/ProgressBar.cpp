@@ -64,6 +64,14 @@ void TProgressBar::PrintError(std::string_view message) {
   cli::PrintError(message);
 }
 
+void TProgressBar::PrintLine(std::string_view line) {
+  std::lock_guard guard(fMutex);
+  EndLine();
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 void TProgressBar::Finish() {
   std::lock_guard guard(fMutex);
   EndLine();

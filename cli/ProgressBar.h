@@ -24,6 +24,8 @@ class TProgressBar {
   void Step();
   // Writes an error line on stderr without mixing it into the bar.
   void PrintError(std::string_view message);
+  // Writes a line of output on stdout, the same way.
+  void PrintLine(std::string_view line);
   // Ends the bar's line, so what follows starts on a line of its own.
   void Finish();
 

@@ -37,4 +37,13 @@ void RunWithThreads(unsigned threads, const std::function<void()>& work) {
   arena.execute(work);
 }
 
+void IterateOnThreads(TBSArchive& archive, unsigned threads, const std::function<void()>& iterate) {
+  if (threads <= 1) {
+    iterate();
+    return;
+  }
+  archive.Sync = std::make_shared<TMutexSync>();
+  RunWithThreads(threads, iterate);
+}
+
 }  // namespace vesk::cli

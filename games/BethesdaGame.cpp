@@ -39,7 +39,10 @@ TGameEnvironment TGameEnvironment::System() {
 
 TBethesdaGame::TBethesdaGame(std::string shortName, std::string name, bool autoInit,
                              TGameEnvironment environment)
-    : Name(std::move(name)), ShortName(std::move(shortName)), fEnvironment(environment) {
+    : Name(std::move(name)),
+      ShortName(std::move(shortName)),
+      WinePrefix(environment.WinePrefix),
+      fEnvironment(environment) {
   SetAllNames(Name);
   ConfigPath = JoinPath(fEnvironment.KnownFolders->Documents(), "My Games");
   AppDataPath = fEnvironment.KnownFolders->LocalAppData();

@@ -23,6 +23,9 @@ struct TGameEnvironment {
   // For the game table: when set, each game is looked for in the places this gives for it, and the
   // fields above serve only the games found in none of them.
   const IGameLocator* Locator = nullptr;
+  // The Wine prefix the game runs in, where Windows programs for it are started; empty on Windows
+  // and when no prefix is known.
+  std::string WinePrefix = {};
 
   // The machine's registry and the current user's folders; on Linux, with each game looked for in
   // its own Wine or Proton prefix.
@@ -68,6 +71,8 @@ class TBethesdaGame {
   // Where the game was found (a Steam library and its Proton prefix, a Wine prefix), or where it
   // was looked for in vain; for the user. Empty when the environment does not say.
   std::string DetectedIn;
+  // The Wine prefix of the place the game was looked up in (TGameEnvironment::WinePrefix).
+  std::string WinePrefix;
 
  protected:
   // RootFolderPath := the root waiting in DataFolderPath, then the data folder, the master file and

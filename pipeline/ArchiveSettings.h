@@ -15,6 +15,10 @@ struct TArchiveSettings {
   std::uint32_t ArchFlags = 0;  // archive flags override; 0 means none
   std::uint32_t FileFlags = 0;  // file flags override; 0 means none
   bool RegisterPlugin = true;   // list the stub plugin in plugins.txt (build machines have no game)
+  bool SplitArchives = true;    // files past an archive's size limit go to further archives
+  std::uint64_t SplitLimit = 0;   // bytes; 0: the kind's own (2 GiB for a BSA, none for a BA2)
+  bool SeparateTextures = false;  // Skyrim SE and VR: textures in an archive of their own
+  bool SoundFree = false;  // this builder's list holds no sound, so sounds elsewhere don't matter
 };
 
 }  // namespace vesk::pipeline

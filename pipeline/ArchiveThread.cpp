@@ -1,11 +1,15 @@
 #include "pipeline/ArchiveThread.h"
 
+#include <cstdio>
 #include <filesystem>
 
+#include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveWrapperThread.h"
 #include "pipeline/BuildArchiveThread.h"
+#include "pipeline/IniFragment.h"
 #include "pipeline/PluginsTxt.h"
-#include "platform/AsciiCase.h"
+#include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -19,10 +23,6 @@ using platform::ToFsPath;
 constexpr std::string_view kConfigName = "VeskFile.ini";
 constexpr std::string_view kListFileName = "TempArchiveFileList.txt";
 
-bool IsFallout76(const std::string& shortName) {
-  return platform::EqualIgnoringAsciiCase(shortName, "FO76");
-}
-
 }  // namespace
 
 TArchiveThread::TArchiveThread(const TWorkerContext& context, games::TVeskGame& thisGame,
@@ -35,70 +35,110 @@ TArchiveThread::TArchiveThread(const TWorkerContext& context, games::TVeskGame& 
 
 void TArchiveThread::Execute() {
   UpdateUI(false, false);
-  bool packed = false;
-  try {
-    PackingSteps();
-    packed = true;
-  } catch (const std::exception& e) {
-    AddMessage(ErrorText(e), true, false);
-  }
+  // After a failed step the output folder holds a previous run's files or a partial archive:
+  // nothing of it goes into the game, and no location is shown.
+  const bool packed = Guarded([this] { PackingSteps(); }) && !fStepFailed;
   if (settings.RegisterPlugin) RegisterPlugin();
-  DeleteListFile();
-  const bool copied = settings.AutoCopy && CopyResults();
+  Guarded([this] { DeleteListFile(); });
+  bool copied = false;
+  if (packed && settings.AutoCopy) Guarded([&] { copied = CopyResults(); });
   // The window stays busy until the copies are done, so a second run cannot clear the folder
   // they read from.
   State().isBuildingArchive = false;
   UpdateUI(true, false);
-  // After a failed run the folder does not hold what the user asked for.
   if (packed && !copied) ShowLocation();
 }
 
+// A failing step becomes an "Error: " line, so the closing steps after it still run. Returns
+// whether the step ran through.
+bool TArchiveThread::Guarded(const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception& e) {
+    AddMessage(ErrorText(e), true, false);
+    return false;
+  }
+}
+
+// The plan comes first: a file too large for any archive stops the run before anything is
+// cleared or written.
 void TArchiveThread::PackingSteps() {
-  ClearOutputFolder();
+  sets = PlanArchiveSets(thisGame, settings, mainList, textList, State().scannedFolder,
+                         State().hasSounds);
+  platform::DeleteFolderTree(ToFsPath(thisGame.OutputDataPath));
   Clock().Sleep(std::chrono::milliseconds(500));
-  fs::create_directories(fs::absolute(ToFsPath(thisGame.OutputDataPath)));
+  platform::CreateFolders(fs::absolute(ToFsPath(thisGame.OutputDataPath)));
+  WritePayloads();
+  for (const TArchiveSet& set : sets) BuildSet(set);
+}
+
+void TArchiveThread::WritePayloads() {
   if (thisGame.PluginFile)
-    thisGame.PluginFile->SaveToFile(
-        ToFsPath(JoinPath(thisGame.OutputDataPath, thisGame.PluginName)));
+    for (const TArchiveSet& set : sets)
+      thisGame.PluginFile->SaveToFile(ToFsPath(JoinPath(thisGame.OutputDataPath, set.PluginName)));
   if (thisGame.ConfigFile)
-    thisGame.ConfigFile->SaveToFile(ToFsPath(JoinPath(thisGame.OutputDataPath, kConfigName)));
-  if (!mainList.empty()) {
-    settings.Texture = false;
-    BuildArchive(mainList);
-  }
-  if (textList.empty()) return;
-  if (settings.UseArchive2 && IsFallout76(thisGame.ShortName)) {
+    platform::WriteFileAtomically(
+        ToFsPath(JoinPath(thisGame.OutputDataPath, kConfigName)),
+        ListMainArchives(thisGame.ConfigFile->Data(), thisGame.BSAMainName, MainArchiveNames()));
+}
+
+// The fragment names set 0's main archive whether or not there is one, as the payload does.
+std::vector<std::string> TArchiveThread::MainArchiveNames() const {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < sets.size(); ++i)
+    if (i == 0 || !sets[i].MainFiles.empty()) names.push_back(sets[i].MainName);
+  return names;
+}
+
+void TArchiveThread::BuildSet(const TArchiveSet& set) {
+  if (!set.MainFiles.empty())
+    BuildArchive(set.MainFiles, MainArchiveSettings(settings), set.MainPath, set.MainName);
+  if (set.TextureFiles.empty()) return;
+  if (PacksTexturesWithArchive2(settings, thisGame))
     PackTexturesWithArchive2();
-  } else {
-    settings.Texture = true;
-    settings.Compress = true;
-    BuildArchive(textList);
-  }
+  else
+    BuildArchive(set.TextureFiles, TextureArchiveSettings(settings, thisGame), set.TexturePath,
+                 set.TextureName);
 }
 
-// Links inside the folder are removed, never what they point to.
-void TArchiveThread::ClearOutputFolder() {
-  const fs::path folder = ToFsPath(thisGame.OutputDataPath);
-  std::error_code error;
-  fs::remove_all(folder, error);
-  if (error) throw fs::filesystem_error("Cannot clear the output folder", folder, error);
-}
-
-void TArchiveThread::BuildArchive(const std::vector<std::string>& fileList) {
-  TBuildArchiveThread builder(Context(), thisGame, fileList, settings);
+void TArchiveThread::BuildArchive(const std::vector<std::string>& fileList,
+                                  const TArchiveSettings& archiveSettings, const std::string& path,
+                                  const std::string& name) {
+  TBuildArchiveThread builder(Context(), thisGame, fileList, archiveSettings, path);
   builder.RunAndWait();
+  if (builder.ReportedError()) fStepFailed = true;
+  if (sets.size() > 1) ReportArchive(path, name, fileList.size());
+}
+
+// One line per archive of a split run, so the user sees where the files went.
+void TArchiveThread::ReportArchive(const std::string& path, const std::string& name,
+                                   std::size_t files) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(ToFsPath(path), error);
+  if (error) return;  // the builder failed and said why
+  char mebibytes[32];
+  std::snprintf(mebibytes, sizeof mebibytes, "%.1f", static_cast<double>(size) / (1 << 20));
+  AddMessage("Wrote " + name + ": " + std::to_string(files) + " files, " + mebibytes + " MiB.",
+             true, false);
 }
 
 void TArchiveThread::PackTexturesWithArchive2() {
   platform::WriteTextFile(ToFsPath(ListFilePath()), textList);
-  TArchiveWrapperThread packer(Context(), thisGame.ArchivePath, ListFilePath());
+  TArchiveWrapperThread packer(Context(), thisGame.ArchivePath, ListFilePath(),
+                               thisGame.WinePrefix);
   packer.RunAndWait();
+  if (!packer.ReportedError()) return;
+  fStepFailed = true;
+  // Whatever a failed packer left behind is no archive the game could be given.
+  std::error_code ignored;
+  fs::remove(ToFsPath(thisGame.BSATexturePath), ignored);
 }
 
 // A plugins.txt that cannot be updated spoils nothing else of the run's end.
 void TArchiveThread::RegisterPlugin() {
   try {
-    if (UpdatePluginsTxt(thisGame))
+    if (UpdatePluginsTxt(thisGame, PluginNames()))
       AddMessage("Updated " + thisGame.Name + "'s Plugins.txt file!", true, false);
   } catch (const std::exception& e) {
     AddMessage("Error: Couldn't update " + thisGame.Name + "'s Plugins.txt file: " + e.what(), true,
@@ -113,20 +153,30 @@ void TArchiveThread::DeleteListFile() {
 
 // Returns whether every copy succeeded.
 bool TArchiveThread::CopyResults() {
-  bool all =
-      CopyToDataFolder(JoinPath(thisGame.OutputDataPath, thisGame.PluginName), thisGame.PluginName);
-  if (thisGame.ConfigFile)
-    all &=
-        CopyToDataFolder(JoinPath(thisGame.OutputDataPath, kConfigName), std::string(kConfigName));
-  if (!mainList.empty()) all &= CopyToDataFolder(thisGame.BSAMainPath, thisGame.BSAMainName);
-  if (!textList.empty()) all &= CopyToDataFolder(thisGame.BSATexturePath, thisGame.BSATextureName);
+  bool all = true;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const TArchiveSet& set = sets[i];
+    all &= CopyToDataFolder(JoinPath(thisGame.OutputDataPath, set.PluginName), set.PluginName);
+    if (i == 0 && thisGame.ConfigFile)
+      all &= CopyToDataFolder(JoinPath(thisGame.OutputDataPath, kConfigName),
+                              std::string(kConfigName));
+    if (!set.MainFiles.empty()) all &= CopyToDataFolder(set.MainPath, set.MainName);
+    if (!set.TextureFiles.empty()) all &= CopyToDataFolder(set.TexturePath, set.TextureName);
+  }
   return all;
 }
 
+// The plugins of the planned sets; the profile's own when the run failed before planning.
+std::vector<std::string> TArchiveThread::PluginNames() const {
+  if (sets.empty()) return {thisGame.PluginName};
+  std::vector<std::string> names;
+  for (const TArchiveSet& set : sets) names.push_back(set.PluginName);
+  return names;
+}
+
 bool TArchiveThread::CopyToDataFolder(const std::string& source, const std::string& name) {
-  std::error_code error;
-  fs::copy_file(ToFsPath(source), ToFsPath(JoinPath(thisGame.DataFolderPath, name)),
-                fs::copy_options::overwrite_existing, error);
+  const std::error_code error = platform::CopyFileAtomically(
+      ToFsPath(source), ToFsPath(JoinPath(thisGame.DataFolderPath, name)));
   if (error) {
     AddMessage("Couldn't copy " + name + " to Data Folder: " + error.message(), true, false);
     return false;

@@ -2,7 +2,10 @@
 // The packing run of one press of Create Archive: clears the game's output folder, deploys the
 // stub plugin and INI fragment, builds the archives one after another, registers the plugin,
 // optionally copies everything into the game and tells the user where the files are.
+#include <functional>
+
 #include "games/VeskGame.h"
+#include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveSettings.h"
 #include "pipeline/VeskThread.h"
 
@@ -18,13 +21,20 @@ class TArchiveThread final : public TVeskThread {
   void Execute() override;
 
  private:
+  bool Guarded(const std::function<void()>& step);
   void PackingSteps();
-  void ClearOutputFolder();
-  void BuildArchive(const std::vector<std::string>& fileList);
+  void WritePayloads();
+  std::vector<std::string> MainArchiveNames() const;
+  void BuildSet(const TArchiveSet& set);
+  void BuildArchive(const std::vector<std::string>& fileList,
+                    const TArchiveSettings& archiveSettings, const std::string& path,
+                    const std::string& name);
+  void ReportArchive(const std::string& path, const std::string& name, std::size_t files);
   void PackTexturesWithArchive2();
   void RegisterPlugin();
   void DeleteListFile();
   bool CopyResults();
+  std::vector<std::string> PluginNames() const;
   bool CopyToDataFolder(const std::string& source, const std::string& name);
   void ShowLocation();
   std::string ListFilePath() const;
@@ -33,6 +43,8 @@ class TArchiveThread final : public TVeskThread {
   const std::vector<std::string>& textList;
   TArchiveSettings settings;
   games::TVeskGame& thisGame;
+  std::vector<TArchiveSet> sets;  // what the run writes, planned at its start
+  bool fStepFailed = false;       // a builder or the packer reported an error
 };
 
 }  // namespace vesk::pipeline

@@ -37,12 +37,14 @@ std::string PackerCommandLine(const std::string& archivePath) {
 
 TArchiveWrapperThread::TArchiveWrapperThread(const TWorkerContext& context,
                                              const std::string& archivePath,
-                                             const std::string& inputFilePath)
+                                             const std::string& inputFilePath,
+                                             const std::string& winePrefix)
     : TVeskThread(context),
       FileLines(platform::ReadTextFile(platform::ToFsPath(inputFilePath))),
       Command(PackerCommandLine(archivePath)),
       fWorkingFolder(
-          platform::FromFsPath(fs::absolute(platform::ToFsPath(inputFilePath)).parent_path())) {
+          platform::FromFsPath(fs::absolute(platform::ToFsPath(inputFilePath)).parent_path())),
+      fWinePrefix(winePrefix) {
   Prefix = "Archive2: ";
 }
 
@@ -57,7 +59,8 @@ void TArchiveWrapperThread::Execute() {
 }
 
 void TArchiveWrapperThread::RunPacker() {
-  platform::TPipedProcess packer(Command, platform::ToFsPath(fWorkingFolder));
+  platform::TPipedProcess packer(Command, platform::ToFsPath(fWorkingFolder),
+                                 platform::ToFsPath(fWinePrefix));
   AddMessage("Starting...", true, false);
   char buffer[kReadSize + 1];
   std::size_t got = 0;

@@ -8,4 +8,7 @@ namespace vesk::pipeline {
 
 std::vector<std::string> BannedFileNamePaths();
 
+// The user blacklist's entry when it would otherwise be empty: script sources stay out.
+constexpr const char* kDefaultUserBlacklistEntry = "Scripts\\Source\\";
+
 }  // namespace vesk::pipeline

@@ -6,26 +6,25 @@
 #include <memory>
 
 #include "archive/DDS.h"
+#include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveSizeWarning.h"
+#include "pipeline/FlagOverrides.h"
 #include "platform/Paths.h"
 
 namespace vesk::pipeline {
-namespace {
-
-bool TakesFlagOverrides(TBSArchiveType type) {
-  return type == baTES4 || type == baFO3 || type == baSSE;
-}
-
-}  // namespace
 
 TBuildArchiveThread::TBuildArchiveThread(const TWorkerContext& context,
                                          const games::TVeskGame& thisGame,
                                          const std::vector<std::string>& fileList,
-                                         TArchiveSettings settings)
-    : TVeskThread(context), settings(settings), fileList(fileList), thisGame(thisGame) {}
+                                         TArchiveSettings settings, std::string archivePath)
+    : TVeskThread(context),
+      settings(settings),
+      fileList(fileList),
+      thisGame(thisGame),
+      archivePath(std::move(archivePath)) {}
 
 void TBuildArchiveThread::Execute() {
-  rootName = thisGame.GetDataPath(true);
+  rootName = State().scannedFolder;
   Prefix = "Background Archiver: ";
   // Names inside archives always use "\", whatever the file system's separator.
   std::vector<std::string> relList;
@@ -37,9 +36,8 @@ void TBuildArchiveThread::Execute() {
   }
 
   TBSArchive archive;
-  if (settings.Texture) archive.SetDDSInfoProc(GetDDSInfo);
-  // Sound files must stay uncompressed, and the games want one setting for the whole run.
-  archive.SetCompress(State().hasSounds ? false : settings.Compress);
+  if (ArchiveKind() == baFO4dds) archive.SetDDSInfoProc(GetDDSInfo);
+  archive.SetCompress(CompressesArchive(settings, State().hasSounds));
   try {
     CreateArchive(archive, relList);
   } catch (const std::exception& e) {
@@ -57,8 +55,7 @@ void TBuildArchiveThread::Execute() {
     ReportFailure(std::string("Error: Couldn't save Archive File: ") + e.what());
     return;
   }
-  const TBSArchiveType type = settings.Texture ? baFO4dds : thisGame.BSAType;
-  if (const auto warning = ArchiveSizeWarning(ArchivePath(), type))
+  if (const auto warning = ArchiveSizeWarning(ArchivePath(), ArchiveKind()))
     AddMessage(*warning, true, false);
   AddMessage(Named("Archive Packing: Done.", "Texture Archive Packing: Done.",
                    "Main Archive Packing: Done."),
@@ -69,44 +66,52 @@ void TBuildArchiveThread::Execute() {
 // the count, and the texture kind opens every listed file, so they get the full paths.
 void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::string>& relList) {
   archive.SetShareData(settings.BinShare);
-  if (settings.Texture || thisGame.isBA2) {
+  if (thisGame.isBA2) {
     std::vector<std::string> fullPaths = fileList;
-    archive.CreateArchive(ArchivePath(), settings.Texture ? baFO4dds : thisGame.BSAType, fullPaths);
+    archive.CreateArchive(ArchivePath(), ArchiveKind(), fullPaths);
   } else {
     archive.CreateArchive(ArchivePath(), thisGame.BSAType, relList);
   }
-  if (!TakesFlagOverrides(thisGame.BSAType) || !settings.UseFlags) return;
-  if (settings.ArchFlags != 0) archive.SetArchiveFlags(settings.ArchFlags);
-  if (settings.FileFlags != 0) archive.SetFileFlags(settings.FileFlags);
+  if (TakesFlagOverrides(thisGame.BSAType) && settings.UseFlags)
+    ApplyFlagOverrides(archive, settings.ArchFlags, settings.FileFlags);
 }
 
 // The add loop, in one place. The engine reads, digests and compresses on every core when
 // multi-threading is on and writes in list order either way, so the archive's bytes never depend
 // on the threads. File after file, the first failure ends the adding; spread over the pool, adding
-// goes on past failures and the save then refuses the incomplete archive.
+// goes on past failures and the save then refuses the incomplete archive. A failed write of the
+// archive itself ends the adding either way: nothing more can make it whole.
 bool TBuildArchiveThread::AddFiles(TBSArchive& archive) {
   currentCount = 0;
   const bool parallel = archive.Sync != nullptr;
   // As many threads as the process allows: every core, unless a caller set a limit.
-  const unsigned threads =
-      parallel ? static_cast<unsigned>(tbb::global_control::active_value(
-                     tbb::global_control::max_allowed_parallelism))
-               : 1;
+  const unsigned threads = parallel ? static_cast<unsigned>(tbb::global_control::active_value(
+                                          tbb::global_control::max_allowed_parallelism))
+                                    : 1;
   bool failed = false;
-  archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
-    if (!error) {
-      ReportAdded();
-      return false;
-    }
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      ReportAddFailure(i, e);
-    }
-    failed = true;
-    return !parallel;
-  });
-  return parallel || !failed;
+  bool lost = false;  // a write of the archive failed: it can never be saved
+  try {
+    archive.AddFiles(rootName, fileList, threads, [&](std::size_t i, std::exception_ptr error) {
+      if (!error) {
+        ReportAdded();
+        return false;
+      }
+      try {
+        std::rethrow_exception(error);
+      } catch (const EArchiveWriteError& e) {
+        lost = true;  // the archive's failure, not the file's; adding stops here
+        ReportFailure(std::string("Error: Couldn't save Archive File: ") + e.what());
+      } catch (const std::exception& e) {
+        ReportAddFailure(i, e);
+      }
+      failed = true;
+      return !parallel;
+    });
+  } catch (const EBSArchiveError& e) {  // refused before any file was added
+    ReportFailure(std::string("Error: Couldn't save Archive File: ") + e.what());
+    return false;
+  }
+  return !lost && (parallel || !failed);
 }
 
 void TBuildArchiveThread::ReportAdded() {
@@ -130,13 +135,19 @@ void TBuildArchiveThread::ReportFailure(const std::string& logLine) {
 }
 
 std::string TBuildArchiveThread::ArchivePath() const {
+  if (!archivePath.empty()) return archivePath;
   return settings.Texture ? thisGame.BSATexturePath : thisGame.BSAMainPath;
+}
+
+// Skyrim's texture archive is a BSA like its main one.
+TBSArchiveType TBuildArchiveThread::ArchiveKind() const {
+  return settings.Texture && thisGame.isBA2 ? baFO4dds : thisGame.BSAType;
 }
 
 std::string TBuildArchiveThread::Named(const char* bsa, const char* texture,
                                        const char* main) const {
-  if (!thisGame.isBA2) return bsa;
-  return settings.Texture ? texture : main;
+  if (settings.Texture) return texture;
+  return thisGame.isBA2 ? main : bsa;
 }
 
 }  // namespace vesk::pipeline

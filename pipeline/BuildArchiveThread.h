@@ -13,9 +13,11 @@ namespace vesk::pipeline {
 
 class TBuildArchiveThread final : public TVeskThread {
  public:
-  // fileList (full paths below the game's folder to pack) must outlive the builder.
+  // fileList (full paths below the state's scannedFolder) must outlive the builder. The archive
+  // goes to archivePath; empty: the profile's own main or texture archive.
   TBuildArchiveThread(const TWorkerContext& context, const games::TVeskGame& thisGame,
-                      const std::vector<std::string>& fileList, TArchiveSettings settings);
+                      const std::vector<std::string>& fileList, TArchiveSettings settings,
+                      std::string archivePath = {});
 
  protected:
   void Execute() override;
@@ -27,11 +29,13 @@ class TBuildArchiveThread final : public TVeskThread {
   void ReportAddFailure(std::size_t position, const std::exception& failure);
   void ReportFailure(const std::string& logLine);
   std::string ArchivePath() const;
+  TBSArchiveType ArchiveKind() const;
   std::string Named(const char* bsa, const char* texture, const char* main) const;
 
   TArchiveSettings settings;
   const std::vector<std::string>& fileList;
   const games::TVeskGame& thisGame;
+  std::string archivePath;
   std::string rootName;
   std::size_t currentCount = 0;
 };

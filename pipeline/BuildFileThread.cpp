@@ -79,6 +79,7 @@ void TBuildFileThread::Execute() {
     // A failed scan leaves nothing that Create Archive could pack by mistake.
     State().archiveList.clear();
     State().textureList.clear();
+    State().scannedFolder.clear();
     State().hasSounds = false;
     AddMessage(ErrorText(e), true, false);
   }
@@ -89,10 +90,12 @@ void TBuildFileThread::Execute() {
 void TBuildFileThread::BuildLists() {
   const games::TVeskGame* game = State().thisGame;
   if (game == nullptr) throw std::logic_error("No game is chosen.");
-  const std::vector<std::string> files = ListFilesBelow(game->GetDataPath(true));
+  const std::string folder = game->GetDataPath(true);
+  const std::vector<std::string> files = ListFilesBelow(folder);
   TVeskWindowState& state = State();
   state.archiveList.clear();
   state.textureList.clear();
+  state.scannedFolder = folder;
   state.hasSounds = false;
 
   const std::string scannedFolder = Folded(game->GetDataPath(false));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileIdentity.h"
 #include "platform/FolderEntries.h"
 #include "platform/Paths.h"
 
@@ -21,43 +22,38 @@ class TFolderWalker {
  public:
   explicit TFolderWalker(std::vector<std::string>& files) : fFiles(files) {}
 
-  void Walk(const fs::path& folder, const fs::path& realFolder, const std::string& prefix) {
-    fOpen.push_back(realFolder);
+  // A folder already open further up (reached again through a link, a junction or a bind mount)
+  // is not entered a second time, so cycles end at once.
+  void Walk(const fs::path& folder, const std::string& prefix) {
     std::error_code error;
+    const std::optional<platform::TFileIdentity> identity = platform::FileIdentityOf(folder, error);
+    if (!identity) ThrowUnreadable(folder, error);
+    if (std::find(fOpen.begin(), fOpen.end(), *identity) != fOpen.end()) return;
+    fOpen.push_back(*identity);
     const std::vector<platform::TFolderEntry> entries = platform::ReadFolder(folder, error);
     if (error) ThrowUnreadable(folder, error);
-    for (const platform::TFolderEntry& entry : entries) Visit(entry, realFolder, prefix);
+    for (const platform::TFolderEntry& entry : entries) Visit(entry, prefix);
     fOpen.pop_back();
   }
 
  private:
-  void Visit(const platform::TFolderEntry& entry, const fs::path& realFolder,
-             const std::string& prefix) {
+  void Visit(const platform::TFolderEntry& entry, const std::string& prefix) {
     const std::string name = platform::FromFsPath(entry.Path.filename());
-    if (entry.IsFile) {
+    if (entry.IsFile)
       fFiles.push_back(prefix + name);
-    } else if (entry.IsFolder) {
-      std::error_code error;
-      const fs::path real = entry.IsLink ? fs::canonical(entry.Path, error) : realFolder / name;
-      if (entry.IsLink && (error || std::find(fOpen.begin(), fOpen.end(), real) != fOpen.end()))
-        return;
-      Walk(entry.Path, real, prefix + name + platform::kPathSeparator);
-    }
+    else if (entry.IsFolder)
+      Walk(entry.Path, prefix + name + platform::kPathSeparator);
   }
 
   std::vector<std::string>& fFiles;
-  std::vector<fs::path> fOpen;  // the real paths of the folders being listed, outermost first
+  std::vector<platform::TFileIdentity> fOpen;  // the folders being listed, outermost first
 };
 
 }  // namespace
 
 std::vector<std::string> ListFilesBelow(const std::string& folder) {
-  const fs::path root = platform::ToFsPath(folder);
-  std::error_code error;
-  const fs::path realRoot = fs::canonical(root, error);
-  if (error) ThrowUnreadable(root, error);
   std::vector<std::string> files;
-  TFolderWalker(files).Walk(root, realRoot, folder);
+  TFolderWalker(files).Walk(platform::ToFsPath(folder), folder);
   return files;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/AsciiCase.h"
+#include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -18,45 +19,73 @@ constexpr std::string_view kHeader[] = {
     "# Please don't get the wrong idea!"};
 
 struct TPluginLine {
-  std::string_view Written;
-  std::string_view Replaced;  // an inactive form that is switched on; empty when there is none
+  std::string Written;
+  std::string Replaced;  // an inactive form that is switched on; empty when there is none
 };
 
-TPluginLine PluginLineFor(std::string_view shortName) {
-  if (platform::EqualIgnoringAsciiCase(shortName, "TES5")) return {"VeskFile.esm", ""};
+bool MarksActive(std::string_view shortName) {
+  return !platform::EqualIgnoringAsciiCase(shortName, "TES5");
+}
+
+// The plugin the profile of this short name deploys.
+std::string_view DefaultPluginName(std::string_view shortName) {
   if (platform::EqualIgnoringAsciiCase(shortName, "FO4") ||
       platform::EqualIgnoringAsciiCase(shortName, "SSE"))
-    return {"*VeskFile.esl", "VeskFile.esl"};
-  return {"*VeskFile.esm", "VeskFile.esm"};
+    return "VeskFile.esl";
+  return "VeskFile.esm";
+}
+
+TPluginLine PluginLineFor(std::string_view shortName, std::string_view pluginName) {
+  if (!MarksActive(shortName)) return {std::string(pluginName), ""};
+  return {"*" + std::string(pluginName), std::string(pluginName)};
+}
+
+// The first line of either form decides; returns whether the lines changed.
+bool AddPluginLine(std::vector<std::string>& lines, const TPluginLine& plugin) {
+  auto match = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return platform::EqualIgnoringAsciiCase(line, plugin.Written) ||
+           (!plugin.Replaced.empty() && platform::EqualIgnoringAsciiCase(line, plugin.Replaced));
+  });
+  if (match == lines.end())
+    lines.push_back(plugin.Written);
+  else if (platform::EqualIgnoringAsciiCase(*match, plugin.Written))
+    return false;
+  else
+    *match = plugin.Written;
+  return true;
 }
 
 // On POSIX the game may have written "Plugins.txt"; Wine finds either spelling, so that file is
-// the one to update rather than a second one beside it.
+// the one to update rather than a second one beside it. Of several spellings the exact name wins,
+// then the first in byte order, so the choice never depends on the order of the folder's listing.
 fs::path PluginsFile(const fs::path& folder) {
+  constexpr std::string_view kName = "plugins.txt";
+  std::optional<std::string> found;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (platform::EqualIgnoringAsciiCase(platform::FromFsPath(entry.path().filename()),
-                                         "plugins.txt"))
-      return entry.path();
-  return folder / "plugins.txt";
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = platform::FromFsPath(entry.path().filename());
+    std::error_code kindError;
+    if (!platform::EqualIgnoringAsciiCase(name, kName) || entry.is_directory(kindError)) continue;
+    if (name == kName) return entry.path();
+    if (!found || name < *found) found = name;
+  }
+  return folder / platform::ToFsPath(found.value_or(std::string(kName)));
 }
 
 }  // namespace
 
 std::optional<std::vector<std::string>> RegisterPluginLine(std::vector<std::string> lines,
                                                            std::string_view shortName) {
-  const TPluginLine plugin = PluginLineFor(shortName);
-  bool changed = true;
-  auto match = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-    return platform::EqualIgnoringAsciiCase(line, plugin.Written) ||
-           (!plugin.Replaced.empty() && platform::EqualIgnoringAsciiCase(line, plugin.Replaced));
-  });
-  if (match == lines.end())
-    lines.emplace_back(plugin.Written);
-  else if (platform::EqualIgnoringAsciiCase(*match, plugin.Written))
-    changed = false;
-  else
-    *match = plugin.Written;
+  return RegisterPluginLines(std::move(lines), shortName,
+                             {std::string(DefaultPluginName(shortName))});
+}
+
+std::optional<std::vector<std::string>> RegisterPluginLines(
+    std::vector<std::string> lines, std::string_view shortName,
+    const std::vector<std::string>& pluginNames) {
+  bool changed = false;
+  for (const std::string& name : pluginNames)
+    changed |= AddPluginLine(lines, PluginLineFor(shortName, name));
   if (!changed) return std::nullopt;
 
   std::vector<std::string> written(std::begin(kHeader), std::end(kHeader));
@@ -66,15 +95,19 @@ std::optional<std::vector<std::string>> RegisterPluginLine(std::vector<std::stri
 }
 
 bool UpdatePluginsTxt(const games::TVeskGame& game) {
+  return UpdatePluginsTxt(game, {std::string(DefaultPluginName(game.ShortName))});
+}
+
+bool UpdatePluginsTxt(const games::TVeskGame& game, const std::vector<std::string>& pluginNames) {
   // Without a known per-user folder the path would land below the working folder instead.
   if (!platform::IsRootedPath(game.AppDataPath))
     throw std::runtime_error("No local application data folder is known for " + game.Name);
   const fs::path folder = platform::ToFsPath(game.AppDataPath);
-  fs::create_directories(folder);
+  platform::CreateFolders(folder);
   const fs::path file = PluginsFile(folder);
   platform::TTextFileContents contents;
   if (fs::exists(file)) contents = platform::ReadTextFileContents(file);
-  const auto lines = RegisterPluginLine(std::move(contents.Lines), game.ShortName);
+  const auto lines = RegisterPluginLines(std::move(contents.Lines), game.ShortName, pluginNames);
   if (!lines) return false;
   platform::WriteTextFile(file, *lines, contents.Encoding);
   return true;

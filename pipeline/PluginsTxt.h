@@ -15,9 +15,17 @@ namespace vesk::pipeline {
 std::optional<std::vector<std::string>> RegisterPluginLine(std::vector<std::string> lines,
                                                            std::string_view shortName);
 
+// The same for every stub plugin of a run, in order: each missing one is appended after the
+// others, so a second run with the same plugins changes nothing.
+std::optional<std::vector<std::string>> RegisterPluginLines(
+    std::vector<std::string> lines, std::string_view shortName,
+    const std::vector<std::string>& pluginNames);
+
 // Makes the game's plugins.txt (and its folder) hold the stub plugin's line, written atomically
 // in the encoding it was read in. Returns whether the file was written. Throws when the folder or
 // file cannot be made, read or written (the message names it).
 bool UpdatePluginsTxt(const games::TVeskGame& game);
+// The same for these stub plugins of the game, in order.
+bool UpdatePluginsTxt(const games::TVeskGame& game, const std::vector<std::string>& pluginNames);
 
 }  // namespace vesk::pipeline

@@ -96,6 +96,8 @@ std::optional<std::string> TVeskThread::FormatMessage(std::string_view message) 
 }
 
 void TVeskThread::AddMessage(std::string_view message, bool onStatus, bool onlyStatus) {
+  // Counted before the repeat rule, which may drop a second identical error line.
+  if (message.starts_with("Error: ")) fReportedError = true;
   const std::optional<std::string> line = FormatMessage(message);
   if (!line) return;
   HandOver([&] { fContext.Port.AddMessage(*line, onStatus, onlyStatus); });

@@ -1,6 +1,7 @@
 #pragma once
 // The common base of the workers: a start time and a name prefix for every log line, the repeat
 // rule that thins identical messages, and the hand-over of every effect to the window's thread.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <exception>
@@ -41,6 +42,8 @@ class TVeskThread {
   static void StartDetached(std::unique_ptr<TVeskThread> worker);
   // A nested worker: runs on a thread of its own; returns when it has ended.
   void RunAndWait();
+  // Whether this worker logged an "Error: " line: the step it stands for failed.
+  bool ReportedError() const { return fReportedError.load(); }
 
  protected:
   // The thread body. A failure escaping it becomes an "Error: " log line.
@@ -73,6 +76,7 @@ class TVeskThread {
   std::optional<std::chrono::milliseconds> lastShownTime;
   std::string lastShownMessage;
   int fShownProgress = -1;
+  std::atomic<bool> fReportedError{false};  // pool threads of one worker may report at once
 };
 
 }  // namespace vesk::pipeline

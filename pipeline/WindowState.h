@@ -14,6 +14,9 @@ struct TVeskWindowState {
   games::TVeskGame* thisGame = nullptr;  // the profile chosen last; not owned
   std::vector<std::string> archiveList;  // full paths for the main archive
   std::vector<std::string> textureList;  // full paths for the texture archive (BA2 games)
+  // The folder the lists were scanned in, with its trailing separator: the names inside the
+  // archives are the paths below it, whatever root the game has been given since.
+  std::string scannedFolder;
   bool hasSounds = false;
   std::atomic<bool> isBuildingFileList{false};
   std::atomic<bool> isBuildingArchive{false};

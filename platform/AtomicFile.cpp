@@ -1,15 +1,17 @@
 #include "platform/AtomicFile.h"
 
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <system_error>
 
 #include "platform/File.h"
 #include "platform/Paths.h"
+#include "platform/UnfinishedFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
-namespace {
 
 // A name of its own per write, so two writers of one file do not share a temporary file.
 fs::path TemporaryBeside(const fs::path& path) {
@@ -21,37 +23,92 @@ fs::path TemporaryBeside(const fs::path& path) {
   return temporary;
 }
 
+std::string NamingTheTarget(std::string message, const fs::path& temporary,
+                            const fs::path& target) {
+  const std::string temporaryText = FromFsPath(temporary);
+  if (const auto at = message.find(temporaryText); at != std::string::npos)
+    message.replace(at, temporaryText.size(), FromFsPath(target));
+  return message;
+}
+
+namespace {
+
+[[noreturn]] void ThrowCannotReplace(const fs::path& path, const std::string& reason) {
+  throw EFileError("Cannot replace file \"" + FromFsPath(path) + "\". " + reason);
+}
+
+// The file a link leads to (through any chain of links), so that the link stays a link and the
+// file behind it (a mod manager's profile, say) gets the new contents. A dangling link leads to
+// the file it names, which the write creates.
+fs::path FileBehindLinks(const fs::path& path) {
+  constexpr int kMaxLinks = 40;  // the kernel's own limit
+  fs::path file = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    std::error_code error;
+    if (!fs::is_symlink(file, error)) return file;
+    const fs::path target = fs::read_symlink(file, error);
+    if (error) ThrowCannotReplace(path, error.message());
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  ThrowCannotReplace(path,
+                     std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+}
+
 // Errors name the user's file, not the temporary one they never asked for.
 void WriteAll(const fs::path& temporary, const fs::path& path,
               std::span<const std::uint8_t> bytes) {
   try {
-    TFileHandle file(temporary, TFileMode::fmCreate);
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
-      throw EFileError("Cannot write file \"" + FromFsPath(path) + "\".");
+    std::optional<TFileHandle> file;
+    CreateUnfinished(temporary, [&] { file.emplace(temporary, TFileMode::fmCreate); });
+    if (!file->Write(bytes.data(), bytes.size()) || !file->Close())
+      throw EFileError("Cannot write file \"" + FromFsPath(path) + "\". " + file->ErrorText());
   } catch (const EFileError& e) {
-    std::string message = e.what();
-    const std::string temporaryText = FromFsPath(temporary);
-    if (const auto at = message.find(temporaryText); at != std::string::npos)
-      message.replace(at, temporaryText.size(), FromFsPath(path));
-    throw EFileError(message);
+    throw EFileError(NamingTheTarget(e.what(), temporary, path));
   }
+}
+
+// The replacement takes over the permissions of the file it replaces.
+void KeepPermissions(const fs::path& temporary, const fs::path& path, fs::perms permissions) {
+  std::error_code error;
+  fs::permissions(temporary, permissions, error);
+  if (error) ThrowCannotReplace(path, error.message());
 }
 
 }  // namespace
 
 void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  const fs::path temporary = TemporaryBeside(path);
+  const fs::path file = FileBehindLinks(path);
+  // A rename would replace a read-only file all the same; writing in place would be refused.
+  if (IsReadOnlyFile(file)) ThrowCannotReplace(file, "The file is read-only.");
+  std::error_code statusError;
+  const fs::file_status status = fs::status(file, statusError);
+  const fs::path temporary = TemporaryBeside(file);
   try {
-    WriteAll(temporary, path, bytes);
+    WriteAll(temporary, file, bytes);
+    if (fs::is_regular_file(status)) KeepPermissions(temporary, file, status.permissions());
     std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error)
-      throw EFileError("Cannot replace file \"" + FromFsPath(path) + "\". " + error.message());
+    fs::rename(temporary, file, error);
+    ForgetUnfinished(temporary);
+    if (error) ThrowCannotReplace(file, error.message());
   } catch (...) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
+    ForgetUnfinished(temporary);
     throw;
   }
+}
+
+std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target) {
+  const fs::path temporary = TemporaryBeside(target);
+  std::error_code error;
+  CreateUnfinished(temporary, [&] {
+    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
+  });
+  if (!error) fs::rename(temporary, target, error);
+  std::error_code ignored;
+  if (error) fs::remove(temporary, ignored);
+  ForgetUnfinished(temporary);
+  return error;
 }
 
 }  // namespace vesk::platform

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Paths.h"
+#include "platform/PerThread.h"
+
 namespace vesk::platform {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
@@ -30,8 +33,39 @@ void TReadBuffer::Trim() {
 std::span<const std::uint8_t> ReadWholeFile(const std::filesystem::path& path,
                                             TReadBuffer& buffer) {
   TFileHandle file(path, TFileMode::fmOpenReadShared);
-  const std::span<std::uint8_t> data = buffer.Resize(static_cast<std::size_t>(file.Size()));
-  return data.first(file.Read(data.data(), data.size()));
+  return ReadWholeFile(file, static_cast<std::size_t>(file.Size()), buffer);
+}
+
+std::span<const std::uint8_t> ReadWholeFile(const TFileHandle& file, std::size_t size,
+                                            TReadBuffer& buffer) {
+  const std::span<std::uint8_t> data = buffer.Resize(size);
+  return data.first(file.ReadAt(data.data(), data.size(), 0));
+}
+
+void TFileHandle::ThrowEndedEarly() const {
+  throw EFileError("Cannot read file \"" + FromFsPath(fPath) +
+                   "\". It holds fewer bytes than when it was opened (it changed, or could not be "
+                   "read)");
+}
+
+bool TFileHandle::CopyFrom(const TFileHandle& source, std::int64_t offset, std::uint64_t length) {
+  const std::uint64_t copied = KernelCopy(source, offset, length);
+  offset += static_cast<std::int64_t>(copied);
+  length -= copied;
+  if (length == 0) return true;
+  // What the kernel could not copy goes through a buffer of the thread's own.
+  auto& buffer = PerThread<TReadBuffer, struct TCopyBuffer>();
+  const std::span<std::uint8_t> chunk = buffer.Resize(kCopyChunkSize);
+  while (length > 0) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, chunk.size()));
+    const std::size_t got = source.ReadAt(chunk.data(), want, offset);
+    if (got == 0) source.ThrowEndedEarly();
+    if (!Write(chunk.data(), got)) return false;
+    offset += static_cast<std::int64_t>(got);
+    length -= got;
+  }
+  return true;
 }
 
 }  // namespace vesk::platform

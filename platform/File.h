@@ -37,18 +37,33 @@ class TFileHandle {
   // Reads up to count bytes at `offset` without moving the position, so several threads may
   // read at once; returns fewer only at the end of the file.
   std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset) const;
-  // Writes all bytes or returns false.
+  // Writes all bytes or returns false; ErrorText() then says why.
   bool Write(const void* buffer, std::size_t count);
+  // Writes `length` bytes of `source`, from `offset` on, at this file's position: by the kernel
+  // where it can, otherwise through a bounded buffer, so memory stays flat whatever the length.
+  // Returns false when writing fails (ErrorText() says why); throws EFileError naming the source
+  // when it cannot be read or holds fewer bytes.
+  bool CopyFrom(const TFileHandle& source, std::int64_t offset, std::uint64_t length);
   void Seek(std::int64_t position);
   std::int64_t Size() const;
   // Closes now; reports a failure of the final write-back as false.
   bool Close();
+  // The system's reason for the last failed Write, CopyFrom or Close.
+  std::string ErrorText() const;
+  // Throws EFileError naming this file: it held fewer bytes than it should.
+  [[noreturn]] void ThrowEndedEarly() const;
 
  private:
+  // Copies what the kernel can copy without passing the bytes through the program; returns how
+  // many bytes it copied (none where the system has no such copy).
+  std::uint64_t KernelCopy(const TFileHandle& source, std::int64_t offset, std::uint64_t length);
+
 #ifdef _WIN32
   void* fHandle = nullptr;
+  unsigned long fError = 0;  // GetLastError()
 #else
   int fHandle = -1;
+  int fError = 0;  // errno
 #endif
   std::filesystem::path fPath;
 };
@@ -72,5 +87,11 @@ class TReadBuffer {
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 // The same into a reused buffer; the span is valid until the buffer is used again.
 std::span<const std::uint8_t> ReadWholeFile(const std::filesystem::path& path, TReadBuffer& buffer);
+// The same for a file opened already: `size` bytes from its start (fewer when it is shorter).
+std::span<const std::uint8_t> ReadWholeFile(const TFileHandle& file, std::size_t size,
+                                            TReadBuffer& buffer);
+
+// The size of the buffer that copies and digests of files on disk go through.
+inline constexpr std::size_t kCopyChunkSize = 1u << 20;
 
 }  // namespace vesk::platform

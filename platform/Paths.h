@@ -50,6 +50,11 @@ bool FolderExists(const std::filesystem::path& path);
 // A symbolic link (or on Windows a junction) at that path; the path itself, not followed.
 bool IsLink(const std::filesystem::path& path);
 
+// A file there whose contents this user may not change: nobody may write it (the read-only
+// attribute on Windows), or on POSIX this user may not. Players make files read-only on purpose,
+// so a file nobody may write counts as read-only for the superuser too. Links are followed.
+bool IsReadOnlyFile(const std::filesystem::path& path);
+
 std::filesystem::path ToFsPath(std::string_view utf8);
 std::string FromFsPath(const std::filesystem::path& path);
 

@@ -24,8 +24,11 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 class TPipedProcess {
  public:
   // Starts the program named first in the command line, hidden, in workingFolder, with the
-  // caller's standard input. Throws EProcessError with the system's reason.
-  TPipedProcess(const std::string& commandLine, const std::filesystem::path& workingFolder);
+  // caller's standard input. Throws EProcessError with the system's reason. Outside Windows a
+  // Windows program (a file that begins with "MZ") is started through the `wine` found on PATH,
+  // in winePrefix when one is given; without wine the error says that Wine is needed.
+  TPipedProcess(const std::string& commandLine, const std::filesystem::path& workingFolder,
+                const std::filesystem::path& winePrefix = {});
   // Waits for a program still running, so none is left behind unwaited.
   ~TPipedProcess();
   TPipedProcess(const TPipedProcess&) = delete;

@@ -60,7 +60,9 @@ TGameEnvironment TWineGameLocator::PrefixEnvironment(const fs::path& prefix) con
     services.Registry = std::make_unique<platform::TWineRegistry>(prefix);
     services.KnownFolders = std::make_unique<platform::TPosixKnownFolders>(environment);
   }
-  return {services.Registry.get(), services.KnownFolders.get()};
+  TGameEnvironment environment{services.Registry.get(), services.KnownFolders.get()};
+  environment.WinePrefix = FromFsPath(prefix);
+  return environment;
 }
 
 std::string TWineGameLocator::SteamLibrariesText() const {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,11 +75,38 @@ bool TFileHandle::Write(const void* buffer, std::size_t count) {
   while (count > 0) {
     const ssize_t put = ::write(fHandle, in, count);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) {
+      fError = put < 0 ? errno : EIO;
+      return false;
+    }
     in += put;
     count -= static_cast<std::size_t>(put);
   }
   return true;
+}
+
+std::uint64_t TFileHandle::KernelCopy(const TFileHandle& source, std::int64_t offset,
+                                      std::uint64_t length) {
+#ifdef __linux__
+  constexpr std::uint64_t kMaxStep = 1u << 30;
+  loff_t from = offset;
+  std::uint64_t done = 0;
+  while (done < length) {
+    const ssize_t copied = ::copy_file_range(source.fHandle, &from, fHandle, nullptr,
+                                             std::min(length - done, kMaxStep), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    // Not possible between these files, a failure, or the end of the source: the buffered copy
+    // takes over and tells which.
+    if (copied <= 0) break;
+    done += static_cast<std::uint64_t>(copied);
+  }
+  return done;
+#else
+  (void)source;
+  (void)offset;
+  (void)length;
+  return 0;
+#endif
 }
 
 void TFileHandle::Seek(std::int64_t position) {
@@ -96,7 +124,12 @@ bool TFileHandle::Close() {
   if (fHandle < 0) return true;
   const int result = ::close(fHandle);
   fHandle = -1;
+  if (result != 0) fError = errno;
   return result == 0;
+}
+
+std::string TFileHandle::ErrorText() const {
+  return std::strerror(fError);
 }
 
 }  // namespace vesk::platform

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string_view>
 
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -30,18 +32,55 @@ struct TSpawnSetup {
   }
 };
 
+// Windows programs begin with the letters "MZ"; the system does not run them by itself.
+bool IsWindowsProgram(const std::string& program) {
+  std::ifstream file(ToFsPath(program), std::ios::binary);
+  char mark[2] = {};
+  return file.read(mark, sizeof mark) && mark[0] == 'M' && mark[1] == 'Z';
+}
+
+// The caller's environment for Wine: the prefix when one is given, and Wine's own diagnostics
+// (which would fill the log) off unless the user asked for them.
+std::vector<std::string> WineEnvironment(const std::filesystem::path& winePrefix) {
+  std::vector<std::string> variables;
+  bool debugSet = false;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string_view text = *variable;
+    if (!winePrefix.empty() && text.starts_with("WINEPREFIX=")) continue;
+    debugSet = debugSet || text.starts_with("WINEDEBUG=");
+    variables.emplace_back(text);
+  }
+  if (!winePrefix.empty()) variables.push_back("WINEPREFIX=" + winePrefix.string());
+  if (!debugSet) variables.emplace_back("WINEDEBUG=-all");
+  return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
 TPipedProcess::TPipedProcess(const std::string& commandLine,
-                             const std::filesystem::path& workingFolder) {
+                             const std::filesystem::path& workingFolder,
+                             const std::filesystem::path& winePrefix) {
   std::vector<std::string> arguments = SplitCommandLine(commandLine);
   if (arguments.empty() || arguments.front().empty())
     throw EProcessError("The command line names no program");
   // The child changes folder before it starts, so a relative program path is made absolute here,
   // against the caller's own folder, as Windows resolves it.
-  std::string& program = arguments.front();
+  std::string program = arguments.front();
   if (program.find('/') != std::string::npos && !IsRootedPath(program))
-    program = FromFsPath(std::filesystem::absolute(ToFsPath(program)));
+    program = arguments.front() = FromFsPath(std::filesystem::absolute(ToFsPath(program)));
+  const bool throughWine = program.find('/') != std::string::npos && IsWindowsProgram(program);
+  std::vector<std::string> environment;
+  if (throughWine) {
+    arguments.insert(arguments.begin(), "wine");
+    environment = WineEnvironment(winePrefix);
+  }
 
   TSpawnSetup setup;
   if (::pipe2(setup.Pipe, O_CLOEXEC) != 0) ThrowSystemError("Cannot create a pipe", errno);
@@ -53,14 +92,18 @@ TPipedProcess::TPipedProcess(const std::string& commandLine,
   const std::string folder = workingFolder.string();
   posix_spawn_file_actions_addchdir_np(&setup.Actions, folder.c_str());
 
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<char*> envp = Pointers(environment);
+  char** const childEnvironment = throughWine ? envp.data() : environ;
   pid_t pid = -1;
   const int error =
-      program.find('/') != std::string::npos
-          ? posix_spawn(&pid, program.c_str(), &setup.Actions, nullptr, argv.data(), environ)
-          : posix_spawnp(&pid, program.c_str(), &setup.Actions, nullptr, argv.data(), environ);
+      arguments.front().find('/') != std::string::npos
+          ? posix_spawn(&pid, argv[0], &setup.Actions, nullptr, argv.data(), childEnvironment)
+          : posix_spawnp(&pid, argv[0], &setup.Actions, nullptr, argv.data(), childEnvironment);
+  if (error == ENOENT && throughWine)
+    throw EProcessError("Cannot start " + program +
+                        ": it is a Windows program, and Wine is needed to run it here (no wine "
+                        "was found on PATH)");
   if (error != 0) ThrowSystemError("Cannot start " + program, error);
   fPid = pid;
   // Only the child holds the write end now, so the pipe ends when the child (and whatever it

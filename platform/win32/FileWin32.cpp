@@ -93,7 +93,10 @@ bool TFileHandle::Write(const void* buffer, std::size_t count) {
   while (count > 0) {
     DWORD put = 0;
     const auto chunk = static_cast<DWORD>(std::min(count, kMaxChunk));
-    if (!WriteFile(fHandle, in, chunk, &put, nullptr) || put == 0) return false;
+    if (!WriteFile(fHandle, in, chunk, &put, nullptr) || put == 0) {
+      fError = GetLastError();
+      return false;
+    }
     in += put;
     count -= put;
   }
@@ -118,7 +121,17 @@ bool TFileHandle::Close() {
   if (fHandle == nullptr) return true;
   const BOOL closed = CloseHandle(fHandle);
   fHandle = nullptr;
+  if (!closed) fError = GetLastError();
   return closed != FALSE;
+}
+
+std::string TFileHandle::ErrorText() const {
+  return SystemErrorMessage(fError);
+}
+
+// Windows has no copy between two open handles; the buffered copy does it all.
+std::uint64_t TFileHandle::KernelCopy(const TFileHandle&, std::int64_t, std::uint64_t) {
+  return 0;
 }
 
 }  // namespace vesk::platform

@@ -38,6 +38,12 @@ bool IsLink(const std::filesystem::path& path) {
           found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 // The file system already ignores case.
 std::string MatchPathCase(std::string_view path) {
   return std::string(path);

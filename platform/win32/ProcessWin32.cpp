@@ -22,8 +22,10 @@ struct THandles {
 
 }  // namespace
 
+// Windows runs its own programs; there is no Wine prefix to choose.
 TPipedProcess::TPipedProcess(const std::string& commandLine,
-                             const std::filesystem::path& workingFolder) {
+                             const std::filesystem::path& workingFolder,
+                             const std::filesystem::path& /*winePrefix*/) {
   THandles pipe;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   if (!CreatePipe(&pipe.Read, &pipe.Write, &inherit, 0))

@@ -1,4 +1,5 @@
-// Runs the window test classes: "vesk_app_tests <Class> [QtTest options]" runs one class.
+// Runs the window test classes: "vesk_app_tests <Class> [QtTest options]" runs one class;
+// "--child <name> [arguments]" runs a child program instead (AppTests.h).
 #include <QApplication>
 #include <QTest>
 #include <cstring>
@@ -12,10 +13,23 @@ std::map<std::string, TAppTestFactory>& AppTestClasses() {
   return classes;
 }
 
+std::map<std::string, TAppChildProgram>& AppChildPrograms() {
+  static std::map<std::string, TAppChildProgram> programs;
+  return programs;
+}
+
 }  // namespace vesk::test
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  if (argc > 2 && std::strcmp(argv[1], "--child") == 0) {
+    const auto program = vesk::test::AppChildPrograms().find(argv[2]);
+    if (program == vesk::test::AppChildPrograms().end()) {
+      std::fprintf(stderr, "no child program %s\n", argv[2]);
+      return 1;
+    }
+    return program->second(std::vector<std::string>(argv + 3, argv + argc));
+  }
   const auto& classes = vesk::test::AppTestClasses();
   std::string only;
   if (argc > 1 && argv[1][0] != '-') {

@@ -57,6 +57,10 @@ class TScriptedDialogs final : public app::IUserDialogs {
 class TWindowTest : public QObject {
   Q_OBJECT
 
+ public:
+  // Waits until no worker runs and the window is idle again.
+  static bool WaitIdle(const app::TVeskWindow& window);
+
  protected:
   // The game's root with Data/<master>.esm and the given loose files (path below Data, text).
   std::string MakeGameRoot(const std::string& folder, const std::string& master,
@@ -69,8 +73,6 @@ class TWindowTest : public QObject {
   std::string WorkPath(const std::string& relative) const;
 
   std::unique_ptr<app::TVeskWindow> MakeWindow();
-  // Waits until no worker runs and the window is idle again.
-  static bool WaitIdle(const app::TVeskWindow& window);
   static void Choose(app::TVeskWindow& window, const QString& gameName);
   static void Click(app::TVeskWindow& window, const char* buttonName);
 

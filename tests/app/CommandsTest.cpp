@@ -96,6 +96,63 @@ class CommandsTest : public TWindowTest {
              QString::fromStdString(skyrim + "/Data/"));
   }
 
+  // The game at the list position chosen last is chosen like any other once that choice is gone:
+  // after "<select game>" (the picked folder is forgotten too), and after the chosen game left
+  // the list.
+  void gameAtTheLastChosenPosition() {
+    const std::string skyrim = InstallGame("SSE", kLooseFiles);
+    InstallGame("TES5", kLooseFiles);
+    const std::string fallout = InstallGame("FO4", kLooseFiles);
+    auto window = MakeWindow();
+    Choose(*window, QStringLiteral("Skyrim Special Edition"));
+    QVERIFY(WaitIdle(*window));
+    Control<QCheckBox>(*window, "SettingDataManual")->setChecked(true);
+    fDialogs.Answers.push_back(MakeGameRoot("Picked", "Nothing", kLooseFiles));
+    Click(*window, "SelectButton");
+    QVERIFY(WaitIdle(*window));
+    Choose(*window, QStringLiteral("<select game>"));
+    Choose(*window, QStringLiteral("Skyrim Special Edition"));
+    QVERIFY(WaitIdle(*window));
+    QCOMPARE(CountLines(*window, QStringLiteral("Selected Game Mode: Skyrim Special Edition")), 2);
+    QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
+             QString::fromStdString(skyrim + "/Data/"));
+    QVERIFY(Control<QPushButton>(*window, "RunButton")->isEnabled());
+
+    fDialogs.Answers.push_back(WorkPath("games"));
+    Click(*window, "SSEPathSelectButton");
+    QVERIFY(WaitIdle(*window));
+    QCOMPARE(Control<QComboBox>(*window, "GameSelect")->findText(QStringLiteral("Fallout 4")), 2);
+    Choose(*window, QStringLiteral("Fallout 4"));
+    QVERIFY(WaitIdle(*window));
+    QCOMPARE(window->ConsoleLines().filter(QStringLiteral("Selected Game Mode: Fallout 4")).size(),
+             1);
+    QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
+             QString::fromStdString(fallout + "/Data/"));
+    QVERIFY(Control<QPushButton>(*window, "RunButton")->isEnabled());
+  }
+
+  // A click that comes before the worker's first hand-over finds the window busy already: a
+  // scan and a packing run never run together.
+  void oneWorkerAtATime() {
+    InstallGame("TES5", kLooseFiles);
+    InstallGame("SSE", kLooseFiles);
+    auto window = MakeWindow();
+    Choose(*window, QStringLiteral("Skyrim"));
+    QVERIFY(WaitIdle(*window));
+    Choose(*window, QStringLiteral("Skyrim Special Edition"));  // its scan reports nothing yet
+    Click(*window, "RunButton");
+    QVERIFY(!window->State().isBuildingArchive.load());
+    QVERIFY(WaitIdle(*window));
+
+    Click(*window, "RunButton");
+    Click(*window, "RefreshButton");
+    QVERIFY(!window->State().isBuildingFileList.load());
+    QVERIFY(WaitIdle(*window));
+    QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 2);
+    QCOMPARE(window->ConsoleLines().filter(QStringLiteral("Packed files can be found in")).size(),
+             1);
+  }
+
   void rootWithoutTheMasterFileLeavesTheCombo() {
     InstallGame("SSE", kLooseFiles);
     auto window = MakeWindow();
@@ -128,6 +185,23 @@ class CommandsTest : public TWindowTest {
     QCOMPARE(Control<QLineEdit>(*window, "SettingFO4Path")->text(),
              QString::fromStdString(fallout + "/"));
     QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 1);
+  }
+
+  void newRootForTheChosenGameScansIt() {
+    InstallGame("SSE", kLooseFiles);
+    const std::string moved = MakeGameRoot("Moved Skyrim", "Skyrim", {{"meshes/b.nif", "b"}});
+    auto window = MakeWindow();
+    Choose(*window, QStringLiteral("Skyrim Special Edition"));
+    QVERIFY(WaitIdle(*window));
+    fDialogs.Answers.push_back(moved);
+    Click(*window, "SSEPathSelectButton");
+    QVERIFY(WaitIdle(*window));
+    QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
+             QString::fromStdString(moved + "/Data/"));
+    QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 2);
+    const QString list = Control<QPlainTextEdit>(*window, "FileListBox")->toPlainText();
+    QVERIFY2(list.contains(QStringLiteral("b.nif")) && !list.contains(QStringLiteral("a.nif")),
+             qPrintable(list));
   }
 
   void blacklistButtons() {

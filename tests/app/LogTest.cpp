@@ -73,6 +73,19 @@ class LogTest : public TWindowTest {
                  "second session\r\n");
   }
 
+  // A packer's output of several lines is one entry; in the file each of its lines ends in CR LF.
+  void innerLineFeedsEndWithCrLf() {
+    WriteSettings("[General]\r\nbWarnMissing=0\r\n");
+    auto window = MakeWindow();
+    window->AddMessage("Archive2: first\nsecond\r\nthird", false, false);
+    const std::string header = window->ConsoleLines().front().toStdString();
+    window.reset();
+    QCOMPARE(ReadFile("VeskFileTool.log"),
+             header +
+                 "\r\nIt's not like I'm saving this for you or anything!\r\n"
+                 "Archive2: first\r\nsecond\r\nthird\r\n");
+  }
+
   void uncheckedSaveLogLeavesTheFile() {
     WriteSettings("[General]\r\nbSaveLog=0\r\n");
     QFile old(QStringLiteral("VeskFileTool.log"));

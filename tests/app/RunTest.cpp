@@ -89,7 +89,8 @@ class RunTest : public TWindowTest {
     window->close();
     QVERIFY(window->isVisible());
     QCOMPARE(window->StatusText(),
-             QStringLiteral(" Waiting for the running work to finish before closing..."));
+             QStringLiteral(" Waiting for the running work to finish before closing... Close again "
+                            "to quit without waiting."));
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
     QCOMPARE(window->State().runningWorkers.load(), 0);
     QCOMPARE(FolderNames(WorkPath(kOutput)),

@@ -6,6 +6,7 @@
 
 #include "app/HexToInt.h"
 #include "app/IniFile.h"
+#include "app/SplitLimitBox.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/AppTests.h"
 
@@ -15,7 +16,8 @@ namespace {
 const std::string kDefaultsFile =
     "[General]\r\nbArchiveFlags=0\r\nbAutoCopy=0\r\nbAutoRefresh=0\r\nbAutoScroll=0\r\n"
     "bBinaryShare=0\r\nbCompress=0\r\nbLewdMode=0\r\nbManualSelect=0\r\nbMaximized=0\r\n"
-    "bMultiThreading=0\r\nbSaveLog=1\r\nbUseArchive2=0\r\nbWarnMissing=1\r\n\r\n"
+    "bMultiThreading=0\r\nbSaveLog=1\r\nbSeparateTextures=0\r\nbSplitArchives=1\r\n"
+    "bUseArchive2=0\r\nbWarnMissing=1\r\nsSplitLimitMiB=\r\n\r\n"
     "[Paths]\r\nsArchivePath=\r\nsFO4Path=\r\nsFO4VRPath=\r\nsFO76Path=\r\nsTES5Path=\r\n"
     "sSSEPath=\r\nsSSEVRPath=\r\n\r\n"
     "[Flags]\r\nArchive=0\r\nFile=0\r\n\r\n"
@@ -54,6 +56,44 @@ class SettingsFileTest : public TWindowTest {
         QCOMPARE(std::string(e.what()), message);
       }
     }
+  }
+
+  void splitLimitBoxTable() {
+    const std::vector<std::pair<std::string, std::uint64_t>> valid = {
+        {"", 0}, {"  ", 0}, {"512", 512ull << 20}, {" 64 ", 64ull << 20}, {"1048576", 1ull << 40}};
+    for (const auto& [text, value] : valid) QCOMPARE(app::SplitLimitBoxValue(text), value);
+    for (const std::string text :
+         {"0", "-1", "1.5", "0x10", "1 0", "1048577", "99999999999999999999999", "MiB"}) {
+      try {
+        app::SplitLimitBoxValue(text);
+        QFAIL(("accepted " + text).c_str());
+      } catch (const app::EConvertError& e) {
+        QCOMPARE(std::string(e.what()), "'" + text + "' is not a valid split limit in MiB");
+      }
+    }
+  }
+
+  // A file from before the split options gets their defaults; the window writes them back under
+  // their keys and reads them again.
+  void splitSettingsDefaultAndRoundTrip() {
+    WriteSettings("[General]\r\nbCompress=1\r\n");
+    {
+      auto window = MakeWindow();
+      QVERIFY(Control<QCheckBox>(*window, "SettingSplitArchives")->isChecked());
+      QVERIFY(!Control<QCheckBox>(*window, "SettingSeparateTextures")->isChecked());
+      QVERIFY(Control<QLineEdit>(*window, "SettingSplitLimit")->text().isEmpty());
+      QVERIFY(!Control<QLineEdit>(*window, "SettingSplitLimit")->isEnabled());
+      Control<QCheckBox>(*window, "SettingSplitArchives")->setChecked(false);
+      Control<QCheckBox>(*window, "SettingSeparateTextures")->setChecked(true);
+      Control<QLineEdit>(*window, "SettingSplitLimit")->setText(QStringLiteral("700"));
+    }
+    const std::string saved = ReadFile("settings.vesk");
+    QVERIFY(saved.find("bSeparateTextures=1\r\nbSplitArchives=0\r\n") != std::string::npos);
+    QVERIFY(saved.find("sSplitLimitMiB=700\r\n") != std::string::npos);
+    auto window = MakeWindow();
+    QVERIFY(!Control<QCheckBox>(*window, "SettingSplitArchives")->isChecked());
+    QVERIFY(Control<QCheckBox>(*window, "SettingSeparateTextures")->isChecked());
+    QCOMPARE(Control<QLineEdit>(*window, "SettingSplitLimit")->text(), QStringLiteral("700"));
   }
 
   void readerNumbersAndNames() {
@@ -158,6 +198,20 @@ class SettingsFileTest : public TWindowTest {
     WriteSettings("[Filter]\r\n");
     auto window = MakeWindow();
     QCOMPARE(FilterEntries(*window), QStringList{QStringLiteral("Scripts\\Source\\")});
+  }
+
+  // A blank entry would be a fragment of every path: the scan would keep no file.
+  void blankFilterValuesAreSkipped() {
+    InstallGame("SSE", {{"meshes/a.nif", "mesh"}});
+    WriteSettings("[Filter]\r\n0=\r\n1=Meshes\\Old\\\r\n2=   \r\n");
+    auto window = MakeWindow();
+    QCOMPARE(FilterEntries(*window), QStringList{QStringLiteral("Meshes\\Old\\")});
+    Choose(*window, QStringLiteral("Skyrim Special Edition"));
+    QVERIFY(WaitIdle(*window));
+    QCOMPARE(window->State().archiveList.size(), std::size_t{1});
+
+    WriteSettings("[Filter]\r\n0=\r\n");
+    QCOMPARE(FilterEntries(*MakeWindow()), QStringList{QStringLiteral("Scripts\\Source\\")});
   }
 
   void unknownSectionsAndKeysSurvive() {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QWheelEvent>
 #include <filesystem>
 
+#include "app/AppIcon.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/AppTests.h"
 
@@ -201,6 +203,23 @@ class StartupTest : public TWindowTest {
     QCOMPARE(Control<QComboBox>(*window, "GameSelect")->maxVisibleItems(), 15);
   }
 
+  // The window shows the program's own icon in each size it is drawn in, compiled in, not the
+  // toolkit's default. Compared premultiplied, the form the icon's pixmaps keep their pixels in.
+  void windowShowsTheProgramsIcon() {
+    auto window = MakeWindow();
+    for (int size : app::kAppIconSizes) {
+      const QString file =
+          QStringLiteral(VESK_SOURCE_DIR "/resources/veskfiletool-%1.png").arg(size);
+      const QImage ours = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QCOMPARE(ours.size(), QSize(size, size));
+      const QImage shown = window->windowIcon()
+                               .pixmap(ours.size())
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QCOMPARE(shown, ours);
+    }
+  }
+
   void typedArchiveFlagsBecomeLowerCase() {
     WriteSettings("[General]\r\nbArchiveFlags=1\r\n[Flags]\r\nArchive=171\r\n");
     auto window = MakeWindow();
@@ -231,6 +250,28 @@ class StartupTest : public TWindowTest {
     }
   }
 
+  // The notice sits on the page that the busy state disables, yet its text is drawn in the
+  // window's normal text colour, not the disabled grey.
+  void busyNoticeIsReadable() {
+    auto window = MakeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    Control<QTabWidget>(*window, "MetaFrame")->setCurrentIndex(1);
+    window->SetBusy(false, false);
+    QCoreApplication::processEvents();
+    const int text = window->palette().color(QPalette::Active, QPalette::WindowText).lightness();
+    for (const char* name : {"BlockText01", "BlockText02", "BlockText03"}) {
+      auto* label = Control<QLabel>(*window, name);
+      QVERIFY(label->isVisible() && !label->isEnabled());
+      const QImage picture = label->grab().toImage();
+      int darkest = 255;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          darkest = std::min(darkest, picture.pixelColor(x, y).lightness());
+      QVERIFY2(std::abs(darkest - text) <= 16, name);
+    }
+  }
+
   void gamePathBoxWheelAndWidth() {
     auto window = MakeWindow();
     window->show();
@@ -247,6 +288,8 @@ class StartupTest : public TWindowTest {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(box->viewport(), &wheel);
     QCOMPARE(box->verticalScrollBar()->value(), 20);
+    QCoreApplication::sendEvent(box->verticalScrollBar(), &wheel);  // over the bar itself
+    QCOMPARE(box->verticalScrollBar()->value(), 40);
 
     window->resize(900, 800);
     QCoreApplication::processEvents();

@@ -2,8 +2,12 @@
 
 #include <lz4frame.h>
 #include <zlib.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <bit>
+#include <csignal>
 #include <stdexcept>
 
 namespace vesk::test {
@@ -99,5 +103,30 @@ void WriteArchive(const std::string& path, TBSArchiveType type,
   for (const auto& [name, data] : files) archive.AddFile(name, data);
   archive.Save();
 }
+
+#ifdef _WIN32
+FileSizeLimit::FileSizeLimit(std::uint64_t) {
+  throw std::logic_error(kUnsupported);
+}
+
+FileSizeLimit::~FileSizeLimit() = default;
+#else
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  fOldLimit = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  fOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = fOldLimit;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, fOldHandler);
+}
+#endif
 
 }  // namespace vesk::test

@@ -37,6 +37,23 @@ struct ArchiveOptions {
 void WriteArchive(const std::string& path, TBSArchiveType type,
                   const std::map<std::string, Bytes>& files, ArchiveOptions options = {});
 
+// While it lives, a write that would make any file of this process longer than `bytes` fails with
+// EFBIG ("File too large"), as on a full disk; the signal such a write raises is ignored.
+class FileSizeLimit {
+ public:
+  // Why a test of a full disk skips on Windows, where the constructor throws.
+  static constexpr const char* kUnsupported =
+      "Windows has no per-process file size limit to stand in for a full disk";
+  explicit FileSizeLimit(std::uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  std::uint64_t fOldLimit = 0;
+  void (*fOldHandler)(int) = nullptr;
+};
+
 // Runs `action` and returns the message of the EBSArchiveError it throws ("" when none).
 template <typename Action>
 std::string ErrorOf(Action&& action) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -11,6 +12,7 @@
 namespace vesk {
 namespace {
 
+namespace fs = std::filesystem;
 using test::Bytes;
 using test::ErrorOf;
 
@@ -70,6 +72,42 @@ TEST_F(ExtractTest, AStreamThatCannotTakeTheBytesIsAWriteError) {
 }
 
 // A zlib stream that ends before the announced size leaves zeros, whatever the reused buffer held.
+// Files stored as they are are copied from the archive in chunks, the others decoded: either way
+// the bytes are those ExtractFileData gives, and a target that cannot take them says why.
+TEST_F(ExtractTest, ExtractFileToCopiesOrDecodesIntoAFile) {
+  fFiles["folder0\\large.bin"] = test::MakeBytes(3'000'000, 9, false);
+  for (const TBSArchiveType type : {baTES3, baFO3, baSSE, baFO4})
+    for (const bool compress : {false, true}) {
+      if (type == baTES3 && compress) continue;  // Morrowind stores everything as it is
+      SCOPED_TRACE(std::to_string(static_cast<int>(type)) + (compress ? " compressed" : ""));
+      const std::string path = Path("kind.archive").string();
+      test::WriteArchive(path, type, fFiles, {.Compress = compress});
+      TBSArchive archive;
+      archive.LoadFromFile(path);
+      std::map<std::string, TFileRecord> records;
+      archive.IterateFiles([&](TBSArchive&, const std::string& name, TFileRecord record, auto) {
+        records[name] = record;
+        return false;
+      });
+      ASSERT_EQ(records.size(), fFiles.size());
+      TExtractBuffer buffer;
+      for (const auto& [name, record] : records) {
+        const fs::path target = Path("out.bin");
+        {
+          platform::TFileHandle out(target, platform::TFileMode::fmCreate);
+          ASSERT_TRUE(archive.ExtractFileTo(record, out, buffer));
+        }
+        EXPECT_EQ(test::ReadFileBytes(target), fFiles.at(name)) << name;
+      }
+#ifndef _WIN32  // no file size limit to stand in for a full disk there
+      platform::TFileHandle out(Path("limited.bin"), platform::TFileMode::fmCreate);
+      const test::FileSizeLimit limit(1'000'000);
+      EXPECT_FALSE(archive.ExtractFileTo(records.at("folder0\\large.bin"), out, buffer));
+      EXPECT_EQ(out.ErrorText(), "File too large");
+#endif
+    }
+}
+
 TEST_F(ExtractTest, AStreamEndingEarlyLeavesZerosInAReusedBuffer) {
   const std::string path = Write(baFO3);
   std::int64_t offset = 0;

@@ -250,6 +250,20 @@ TEST_F(TES4WriteTest, ArchiveFlagsProperty) {
   EXPECT_EQ(archive.ArchiveFlags(), 0x7u);
 }
 
+TEST_F(TES4WriteTest, ArchiveFlagsKeepTheCompressedBitInLineWithCompress) {
+  const Bytes data = test::MakeBytes(100, 1);
+  TBSArchive archive;
+  std::vector<std::string> names = {"meshes\\a.nif"};
+  archive.CreateArchive(ArchivePath(), baFO3, names);
+  archive.SetArchiveFlags(0x107);
+  EXPECT_EQ(archive.ArchiveFlags(), 0x103u);
+  archive.AddFile("meshes\\a.nif", data);
+  archive.Save();
+  TBSArchive reader;
+  reader.LoadFromFile(ArchivePath());
+  EXPECT_EQ(reader.ExtractFileData("meshes\\a.nif"), data);
+}
+
 TEST_F(TES4WriteTest, EmbeddedPathsLongerThanTheirLengthByteAreRefused) {
   const std::string folder = "textures\\" + std::string(240, 'f');
   const std::string name = folder + "\\" + std::string(20, 'n') + ".dds";

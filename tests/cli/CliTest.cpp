@@ -6,13 +6,13 @@
 
 #include "platform/win32/WideString.h"
 #else
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,71 +20,13 @@
 
 #include "archive/BSArchive.h"
 #include "tests/archive/DDSFixtures.h"
-#include "tests/support/RunProgram.h"
-#include "tests/support/TestSupport.h"
+#include "tests/cli/CliTestSupport.h"
 
 namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-
-using RunResult = test::TProgramRun;
-
-#ifndef _WIN32
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string CommandLine(const std::vector<std::string>& args) {
-  std::string command = Quote(VESK_ARCHIVE_EXE);
-  for (const auto& arg : args) command += " " + Quote(arg);
-  return command;
-}
-
-// Runs the program on a pseudo-terminal, as from an interactive shell; returns what the
-// terminal showed (stdout and stderr together).
-std::string RunOnTerminal(const std::vector<std::string>& args) {
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", CommandLine(args).c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
-  close(terminal);
-  waitpid(child, nullptr, 0);
-  return shown;
-}
-#endif
-
-class CliTest : public test::TempDirTest {
- protected:
-  RunResult Run(const std::vector<std::string>& args, const test::TProgramOptions& options = {}) {
-    return test::RunProgram(VESK_ARCHIVE_EXE, args, Path("output"), options);
-  }
-  RunResult RunIn(const fs::path& folder, const std::vector<std::string>& args) {
-    return Run(args, {.WorkingFolder = folder});
-  }
-  // The path as a user of this system types it.
-  std::string P(std::string_view relative) const {
-    return Path(relative).make_preferred().string();
-  }
-};
-
-// Every file below `folder`, by relative path.
-std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), folder).generic_string()] =
-          test::ReadFileBytes(entry.path());
-  return files;
-}
 
 TEST_F(CliTest, PackThenExtractGivesBackEveryByte) {
   const std::map<std::string, Bytes> input = {
@@ -407,6 +349,15 @@ TEST_F(CliTest, HelpShowsTheKindsAndTheThreadDefault) {
   }
 }
 
+// The version comes from the project's one version number, the same the window's log shows.
+TEST_F(CliTest, VersionIsTheProjectsVersion) {
+  const RunResult version = Run({"--version"});
+  EXPECT_EQ(version.Code, 0);
+  EXPECT_EQ(version.Out, std::string("vesk-archive ") + VESK_VERSION_STRING + "\n");
+  EXPECT_EQ(version.Err, "");
+  EXPECT_NE(Run({}).Code, 0) << "a command is still required without --version";
+}
+
 TEST_F(CliTest, ProgressBarsShowOnATerminal) {
 #ifdef _WIN32
   GTEST_SKIP() << "No pseudo-terminal to give the program on Windows";
@@ -509,6 +460,97 @@ TEST_F(CliTest, PackNamesAFileThatCannotBeRead) {
   EXPECT_EQ(textures.Err, "vesk-archive: error: Cannot open file \"" + P("in/textures/locked.dds") +
                               "\". " + unreadable.Reason() + "\n");
   EXPECT_TRUE(fs::is_empty(Path("out")));
+}
+
+// The disk fills up while the archive is written: the message names the archive and gives the
+// system's reason, no archive or temporary file is left, and an earlier archive stays as it was.
+TEST_F(CliTest, PackOnAFullDiskKeepsTheEarlierArchive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
+  test::WriteFileBytes(Path("in/meshes/big.nif"), test::MakeBytes(3'000'000, 1, false));
+  test::WriteFileBytes(Path("in/meshes/small.nif"), test::MakeBytes(1'000, 2));
+  const Bytes earlier = test::ToBytes("an archive from an earlier run");
+  test::WriteFileBytes(Path("out.bsa"), earlier);
+  for (const char* threads : {"1", "2"})
+    for (const bool compress : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "threads " << threads << " compress " << compress);
+      std::vector<std::string> args = {"pack", P("in"),     P("out.bsa"), "--format",
+                                       "sse",  "--threads", threads};
+      if (compress) args.push_back("--compress");
+      const RunResult result = Run(args, {.FileSizeLimit = 1'000'000});
+      EXPECT_EQ(result.Code, 1);
+      EXPECT_EQ(result.Err, "vesk-archive: error: Cannot write file \"" + P("out.bsa") +
+                                "\". File too large\n");
+      EXPECT_EQ(test::ReadFileBytes(Path("out.bsa")), earlier);
+      EXPECT_FALSE(fs::exists(Path("out.bsa.tmp")));
+    }
+#endif
+}
+
+// A file that does not fit leaves nothing new behind: an earlier file of its name stays, and no
+// temporary file is left; the others are extracted.
+TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
+  test::WriteFileBytes(Path("in/meshes/big.nif"), test::MakeBytes(3'000'000, 1, false));
+  test::WriteFileBytes(Path("in/meshes/small.nif"), test::MakeBytes(1'000, 2));
+  const Bytes earlier = test::ToBytes("extracted earlier");
+  for (const char* format : {"fo4", "sse"}) {  // copied as stored; decoded
+    SCOPED_TRACE(format);
+    ASSERT_EQ(Run({"pack", P("in"), P("a.archive"), "--format", format, "--compress"}).Code, 0);
+    fs::remove_all(Path("out"));
+    test::WriteFileBytes(Path("out/meshes/big.nif"), earlier);
+    const RunResult result =
+        Run({"extract", P("a.archive"), P("out")}, {.FileSizeLimit = 1'000'000});
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_EQ(result.Err,
+              "vesk-archive: error: Cannot extract meshes\\big.nif: Cannot write file \"" +
+                  (Path("out") / "meshes" / "big.nif").string() +
+                  "\". File too large\n"
+                  "vesk-archive: error: 1 of 2 files were not extracted\n");
+    EXPECT_EQ(FilesBelow(Path("out")),
+              (std::map<std::string, Bytes>{{"meshes/big.nif", earlier},
+                                            {"meshes/small.nif", test::MakeBytes(1'000, 2)}}));
+  }
+#endif
+}
+
+// Ctrl-C or a request to end while a large file is packed: the unfinished archive is removed,
+// one line says so, and the status is 128 + the signal.
+TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Signals are POSIX; Windows sends console control events, which a test without a "
+                  "console cannot send";
+#else
+  fs::create_directories(Path("in/meshes"));
+  { std::ofstream(Path("in/meshes/huge.nif")); }
+  fs::resize_file(Path("in/meshes/huge.nif"), 4'000'000'000);  // sparse: takes no room
+  const fs::path temporary = Path("out.ba2.tmp");
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    if (child == 0) {
+      freopen(P("stderr.txt").c_str(), "w", stderr);
+      execl(VESK_ARCHIVE_EXE, VESK_ARCHIVE_EXE, "pack", P("in").c_str(), P("out.ba2").c_str(),
+            "--format", "fo4", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The temporary archive appears as soon as packing starts; copying 4 GB takes far longer.
+    for (int waited = 0; !fs::exists(temporary) && waited < 60'000; waited += 5) usleep(5'000);
+    ASSERT_TRUE(fs::exists(temporary));
+    kill(child, signal);
+    int wait = 0;
+    ASSERT_EQ(waitpid(child, &wait, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), status);
+    EXPECT_EQ(ReadText(Path("stderr.txt")),
+              "vesk-archive: interrupted; the unfinished archive or file was removed\n");
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(Path("out.ba2")));
+  }
+#endif
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 
 #include "platform/Paths.h"
 #include "tests/archive/ArchiveTestSupport.h"
-#include "tests/support/RunProgram.h"
-#include "tests/support/TestSupport.h"
+#include "tests/cli/CliTestSupport.h"
 
 namespace vesk {
 namespace {
@@ -17,16 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 
-class WindowsCasesTest : public test::TempDirTest {
- protected:
-  test::TProgramRun Run(const std::vector<std::string>& args) {
-    return test::RunProgram(VESK_ARCHIVE_EXE, args, Path("output"));
-  }
-  // The path as a user of this system types it.
-  std::string P(std::string_view relative) const {
-    return Path(relative).make_preferred().string();
-  }
-};
+class WindowsCasesTest : public CliTest {};
 
 TEST_F(WindowsCasesTest, PathsPastTwoHundredSixtyCharactersPackAndExtract) {
   const std::string deep = std::string(55, 'd') + "/" + std::string(55, 'e') + "/" +
@@ -41,9 +31,9 @@ TEST_F(WindowsCasesTest, PathsPastTwoHundredSixtyCharactersPackAndExtract) {
     ASSERT_GT(P(outside + "/" + stored).size(), 260u);
     const std::string archive = P(outside + "/a." + std::string(format));
     fs::create_directories(Path(outside));
-    const test::TProgramRun packed = Run({"pack", P("in"), archive, "--format", format});
+    const RunResult packed = Run({"pack", P("in"), archive, "--format", format});
     ASSERT_EQ(packed.Code, 0) << packed.Err;
-    const test::TProgramRun extracted = Run({"extract", archive, P(outside)});
+    const RunResult extracted = Run({"extract", archive, P(outside)});
     ASSERT_EQ(extracted.Code, 0) << extracted.Err;
     EXPECT_EQ(test::ReadFileBytes(Path(outside + "/" + stored)), data);
   }
@@ -57,7 +47,7 @@ TEST_F(WindowsCasesTest, NamesOutsideTheAnsiCodePageAreRefused) {
   test::WriteFileBytes(Dir() / "in" / platform::ToFsPath(name), test::MakeBytes(100, 2));
   for (const char* format : {"morrowind", "sse", "fo4"}) {
     SCOPED_TRACE(format);
-    const test::TProgramRun packed = Run({"pack", P("in"), P("a.bsa"), "--format", format});
+    const RunResult packed = Run({"pack", P("in"), P("a.bsa"), "--format", format});
     EXPECT_EQ(packed.Code, 1);
     EXPECT_EQ(packed.Err,
               "vesk-archive: error: File name has characters outside the archive code page: "
@@ -76,7 +66,7 @@ TEST_F(WindowsCasesTest, ExtractionRefusesNamesWindowsCannotHold) {
   std::map<std::string, Bytes> files = {{"meshes\\kept.nif", test::ToBytes("kept")}};
   for (const std::string& name : refused) files[name] = test::ToBytes("refused");
   test::WriteArchive(P("names.bsa"), baSSE, files);
-  const test::TProgramRun extracted = Run({"extract", P("names.bsa"), P("out")});
+  const RunResult extracted = Run({"extract", P("names.bsa"), P("out")});
   EXPECT_NE(extracted.Code, 0);
   for (const std::string& name : refused)
     EXPECT_NE(extracted.Err.find("vesk-archive: error: Refused to extract a file whose name "

@@ -56,5 +56,28 @@ TEST_F(GameCommandsTest, GameListShowsEachProfileAsDetected) {
                                                       << text;
 }
 
+TEST_F(GameCommandsTest, GameListJsonHoldsTheSameFacts) {
+  Prefix().AddKey(std::string(test::kRedirectedPublisherKey) + "Skyrim Special Edition",
+                  {test::StringValue("Installed Path", InstallGame("SSE", "Skyrim.esm"))});
+  const games::TGameList games = games::BuildGameTable(Environment(), fPayloads);
+  const nlohmann::json parsed = nlohmann::json::parse(GameListJson(games).dump());
+  const nlohmann::json& list = parsed.at("games");
+  ASSERT_EQ(list.size(), games.size() - 1);  // no placeholder
+  const nlohmann::json& sse = list.at(1);
+  EXPECT_EQ(sse.at("shortName"), "SSE");
+  EXPECT_EQ(sse.at("name"), "Skyrim Special Edition");
+  EXPECT_EQ(sse.at("found"), true);
+  EXPECT_EQ(sse.at("root"), DriveC("Games/SSE"));
+  EXPECT_EQ(sse.at("dataFolder"), DriveC("Games/SSE/Data"));
+  EXPECT_EQ(sse.at("masterFile"), DriveC("Games/SSE/Data/Skyrim.esm"));
+  EXPECT_EQ(sse.at("perUserFolder"), LocalAppData() + "/Skyrim Special Edition");
+  EXPECT_EQ(sse.at("outputFolder"), "VeskOutput/Skyrim Special Edition");
+  EXPECT_TRUE(sse.at("problem").is_null());
+  const nlohmann::json& fallout76 = list.at(5);
+  EXPECT_EQ(fallout76.at("shortName"), "FO76");
+  EXPECT_EQ(fallout76.at("found"), false);
+  EXPECT_TRUE(fallout76.at("root").is_null());
+}
+
 }  // namespace
 }  // namespace vesk::cli

@@ -82,8 +82,11 @@ TEST_F(SteamDetectionTest, ProtonGameIsFoundWithItsOwnPrefixFolders) {
   EXPECT_EQ(game.DetectedIn, "Steam library " + card.string() + ", Proton prefix " +
                                  test::ProtonPrefixPath(card, kSkyrimSE).string());
   EXPECT_EQ(game.DetectionError, "");
+  // Windows programs for the game (the texture packer) run in the game's own prefix.
+  EXPECT_EQ(game.WinePrefix, test::ProtonPrefixPath(card, kSkyrimSE).string());
 
   const TVeskGame& skyrim = *games[1];
+  EXPECT_EQ(skyrim.WinePrefix, "");
   EXPECT_FALSE(skyrim.isValidPath);
   EXPECT_EQ(skyrim.DetectedIn, "not found; looked in Steam libraries " +
                                    fs::canonical(SteamRoot()).string() + ", " + card.string() +
@@ -165,6 +168,7 @@ TEST_F(SteamDetectionTest, DotWineServesWithoutSteam) {
   const TVeskGame& game = *games[kSkyrimSERow];
   EXPECT_TRUE(game.isValidPath);
   EXPECT_EQ(game.DetectedIn, "Wine prefix " + Path("home/.wine").string());
+  EXPECT_EQ(game.WinePrefix, Path("home/.wine").string());
   EXPECT_EQ(game.AppDataPath, DriveC("users/alice/AppData/Local/Skyrim Special Edition"));
 }
 

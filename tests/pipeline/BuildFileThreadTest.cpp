@@ -104,7 +104,7 @@ TEST_F(BuildFileThreadTest, UnreadableFolderEmptiesBothListsAndSaysWhy) {
   const std::vector<std::string> log = port.LogLines();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "Background Loader: Error: Cannot read folder \"" + game.GetDataPath(true) +
-                        "\". No such file or directory");
+                        "\". " + FileNotFoundReason());
   EXPECT_EQ(log[1], "Background Loader: Error: No valid files were found in the directory!");
   EXPECT_EQ(port.Effects().back(), "run 0");
 }
@@ -119,6 +119,7 @@ TEST_F(BuildFileThreadTest, LinksArePackedAsTheirTargetsAndCyclesEnd) {
   const fs::path data = game.DataFolderPath;
   fs::create_symlink(Path("outside/real.nif"), data / "meshes/linked.nif");
   fs::create_directory_symlink(data / "meshes", data / "meshes/loop");
+  fs::create_directory_symlink("..", data / "up");  // the game's root, which holds this folder
   fs::create_directory_symlink(Path("outside"), data / "shared");
   fs::create_symlink(Path("nowhere"), data / "meshes/dangling.nif");
   Scan(game);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "archive/BSArchive.h"
@@ -82,8 +83,9 @@ class PackGameTest : public GameTest {
     GameTest::TearDown();
   }
 
-  TRun Run(const std::vector<std::string>& args) {
-    TProgramOptions options{.WorkingFolder = Path("work")};
+  // With `fileSizeLimit`, as on a disk that fills up once a file reaches that many bytes.
+  TRun Run(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0) {
+    TProgramOptions options{.WorkingFolder = Path("work"), .FileSizeLimit = fileSizeLimit};
 #ifndef _WIN32
     options.Environment = {"WINEPREFIX=" + Prefix().Root().string(),
                            "HOME=" + Path("home").string(), "USER=tester"};
@@ -121,6 +123,34 @@ class PackGameTest : public GameTest {
   std::vector<std::unique_ptr<TMachineKey>> fKeys;
 #endif
 };
+
+TEST_F(PackGameTest, AFullDiskEndsTheArchiveWithOneError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
+  const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
+  WriteFileBytes(data / "meshes/big.nif", MakeBytes(3'000'000, 1, false));
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    fs::remove(LocalAppData() / "Skyrim Special Edition/plugins.txt");  // registered afresh
+    const TRun run = Run({"pack-game", "sse", "--threads", threads}, 1'000'000);
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Out,
+              (std::vector<std::string>{
+                  "Background Loader: Building File List...",
+                  "Background Loader: Done.",
+                  "Background Archiver: Starting Archive Packing.",
+                  "Background Archiver: Error: Couldn't save Archive File: Cannot write "
+                  "file \"VeskOutput/Skyrim Special Edition/VeskFile.bsa\". File too large",
+                  "Background Loader: Updated Skyrim Special Edition's Plugins.txt file!",
+              }));
+    EXPECT_EQ(run.Err, "vesk-archive: error: the packing run logged 1 error\n");
+    const fs::path output = Path(NativePath("work/VeskOutput/Skyrim Special Edition"));
+    EXPECT_FALSE(fs::exists(output / "VeskFile.bsa"));
+    EXPECT_FALSE(fs::exists(output / "VeskFile.bsa.tmp"));
+  }
+#endif
+}
 
 TEST_F(PackGameTest, PacksTheDetectedGame) {
   const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
@@ -185,6 +215,98 @@ TEST_F(PackGameTest, UndetectedGameNeedsData) {
   EXPECT_EQ(archive2.Err,
             "vesk-archive: error: Archive2 was not found: Fallout 4 was not detected: no "
             "installation is registered.\n");
+  // Only Fallout 76 hands textures to the packer; no other game needs Fallout 4 for it.
+  const TRun skyrim =
+      Run({"pack-game", "sse", "--data", Path("loose").string(), "--archive2", "--no-register"});
+  EXPECT_EQ(skyrim.Code, 0) << skyrim.Err;
+}
+
+TEST_F(PackGameTest, ExcludeReplacesTheDefaultBlacklistEntry) {
+  WriteFileBytes(Path("loose/meshes/a.nif"), MakeBytes(100, 1));
+  WriteFileBytes(Path("loose/Scripts/Source/a.psc"), ToBytes("source"));
+  WriteFileBytes(Path("loose/scripts/a.pex"), MakeBytes(50, 2));
+  WriteFileBytes(Path("loose/meshes/wip/b.nif"), MakeBytes(60, 3));
+  const auto packed = [&](const std::vector<std::string>& excludes) {
+    std::vector<std::string> args = {"pack-game", "sse", "--data", Path("loose").string(),
+                                     "--no-register"};
+    args.insert(args.end(), excludes.begin(), excludes.end());
+    const TRun run = Run(args);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    TBSArchive archive;
+    archive.LoadFromFile(Path("work/VeskOutput/Skyrim Special Edition/VeskFile.bsa").string());
+    std::set<std::string> names;
+    archive.IterateFiles([&](TBSArchive&, const std::string& name, TFileRecord,
+                             const TBSFolderTES4*) { return !names.insert(name).second; });
+    return names;
+  };
+  EXPECT_EQ(packed({}),
+            (std::set<std::string>{"meshes\\a.nif", "meshes\\wip\\b.nif", "scripts\\a.pex"}));
+  EXPECT_EQ(packed({"--exclude", "MESHES/WIP/", "--exclude", ".pex"}),
+            (std::set<std::string>{"meshes\\a.nif", "scripts\\source\\a.psc"}));
+
+  const TRun empty = Run({"pack-game", "sse", "--data", Path("loose").string(), "--exclude", ""});
+  EXPECT_NE(empty.Code, 0);
+  EXPECT_NE(empty.Err.find("--exclude"), std::string::npos) << empty.Err;
+  std::string help;
+  for (const std::string& line : Run({"pack-game", "--help"}).Out) help += line + "\n";
+  EXPECT_NE(help.find("Scripts\\Source\\ is left out"), std::string::npos) << help;
+}
+
+TEST_F(PackGameTest, FlagOverridesGoToTheSkyrimFamilyOnly) {
+  WriteFileBytes(Path("loose/meshes/a.nif"), MakeBytes(100, 1));
+  const std::string data = Path("loose").string();
+  const TRun run = Run({"pack-game", "tes5", "--data", data, "--no-register", "--compress",
+                        "--archive-flags", "0x783", "--file-flags", "0x1F"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  TBSArchive archive;
+  archive.LoadFromFile(Path("work/VeskOutput/Skyrim/VeskFile.bsa").string());
+  EXPECT_EQ(archive.ArchiveFlags(), 0x787u);
+  EXPECT_EQ(archive.FileFlags(), 0x1Fu);
+  EXPECT_EQ(archive.ExtractFileData("meshes\\a.nif"), MakeBytes(100, 1));
+
+  const TRun refused = Run({"pack-game", "fo4", "--data", data, "--archive-flags", "3"});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err,
+            "vesk-archive: error: --archive-flags applies to the Skyrim-family BSA kinds only "
+            "(oblivion, fo3, sse; the games TES5, SSE, SSEVR), not to FO4\n");
+  EXPECT_TRUE(refused.Out.empty());
+  EXPECT_FALSE(fs::exists(Path("work/VeskOutput/Fallout 4")));
+  EXPECT_NE(Run({"pack-game", "sse", "--data", data, "--file-flags", "fog"}).Code, 0);
+}
+
+// The split options: a small limit gives a set per folder, textures go apart on request, and
+// options that make no sense together or for the game are refused before anything is written.
+TEST_F(PackGameTest, SplitAndTextureOptions) {
+  const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
+  WriteFileBytes(data / "meshes/a/a.nif", MakeBytes(800'000, 1, false));
+  WriteFileBytes(data / "meshes/b/b.nif", MakeBytes(800'000, 2, false));
+  WriteFileBytes(data / "textures/t.dds", MakeBytes(50'000, 3));
+  const TRun run =
+      Run({"pack-game", "SSE", "--split-limit", "1", "--textures-archive", "--no-register"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(FilesBelow(Path("work/VeskOutput/Skyrim Special Edition")).size(), 5u);
+  for (const char* name : {"VeskFile.esl", "VeskFile1.esl", "VeskFile.bsa", "VeskFile1.bsa",
+                           "VeskFile - Textures.bsa"})
+    EXPECT_TRUE(fs::exists(Path("work/VeskOutput/Skyrim Special Edition") / name)) << name;
+  EXPECT_EQ(std::count_if(run.Out.begin(), run.Out.end(),
+                          [](const std::string& line) {
+                            return line.starts_with("Background Loader: Wrote VeskFile");
+                          }),
+            3);
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"pack-game", "SSE", "--no-split", "--split-limit", "5"},
+       "--no-split excludes --split-limit"},
+      {{"pack-game", "SSE", "--split-limit", "0"}, "--split-limit: Value 0 not in range"},
+      {{"pack-game", "FO4", "--data", data.string(), "--textures-archive"},
+       "--textures-archive is for Skyrim Special Edition and Skyrim VR; Fallout 4 keeps its "
+       "textures apart already"},
+  };
+  for (const auto& [args, message] : refused) {
+    const TRun bad = Run(args);
+    EXPECT_NE(bad.Code, 0) << message;
+    EXPECT_NE(bad.Err.find(message), std::string::npos) << bad.Err;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 
 #include "archive/BSArchive.h"
 #include "archive/DDS.h"
@@ -33,18 +35,6 @@ const std::string kLocationTail =
 
 class PackingRunTest : public PackingTest {
  protected:
-  // Scans the game, forgets the scan's messages, and packs.
-  void ScanAndPack(games::TVeskGame& game, TArchiveSettings settings) {
-    Scan(game);
-    port.Clear();
-    Pack(game, settings);
-  }
-  fs::path Output(const games::TVeskGame& game) { return Path("VeskOutput") / game.Name; }
-  std::set<std::string> OutputNames(const games::TVeskGame& game) {
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : FilesBelow(Output(game))) names.insert(name);
-    return names;
-  }
   std::string Location(const games::TVeskGame& game) {
     return "Packed files can be found in [ " + Output(game).string() + kLocationTail;
   }
@@ -211,20 +201,27 @@ TEST_F(PackingRunTest, NotATextureFailsAtCreation) {
 }
 
 #ifdef _WIN32
-// The read-only attribute holds for every user.
+// The read-only attribute holds for every user, but only files keep their contents with it.
 bool MakeUnwritable(const fs::path& file) {
+  if (fs::is_directory(file)) return false;
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   return true;
 }
 
-// What the system says when another file is copied over it.
+// What the system says when another file is renamed over it, as copies into the game replace
+// their targets; nothing when the system lets that happen (Wine does, Windows refuses).
 std::string WriteRefusal(const fs::path& file) {
+  const fs::path probe = file.string() + ".probe";
   const fs::path scratch = file.string() + ".scratch";
+  fs::copy_file(file, probe);
+  MakeUnwritable(probe);
   WriteFileBytes(scratch, ToBytes("new"));
   std::error_code error;
-  fs::copy_file(scratch, file, fs::copy_options::overwrite_existing, error);
+  fs::rename(scratch, probe, error);
+  fs::permissions(probe, fs::perms::owner_all);
+  fs::remove(probe);
   fs::remove(scratch);
-  return error.message();
+  return error ? error.message() : std::string();
 }
 #else
 // Read-only for root too: the immutable attribute, where the file system has it.
@@ -267,6 +264,7 @@ TEST_F(PackingRunTest, ReadOnlyTargetReportsTheReasonAndTheLocation) {
   WriteFileBytes(target, ToBytes("old"));
   if (!MakeUnwritable(target)) GTEST_SKIP() << "no way to make a file read-only for root here";
   const std::string reason = WriteRefusal(target);
+  if (reason.empty()) GTEST_SKIP() << "this system replaces a read-only file by renaming over it";
   ScanAndPack(game, {.AutoCopy = true});
   MakeWritable(target);
 
@@ -307,6 +305,44 @@ TEST_F(PackingRunTest, UnwritableOutputFolderIsAnErrorAndNoLocationIsShown) {
   EXPECT_NE(log[0].find("VeskOutput"), std::string::npos) << log[0];
   EXPECT_EQ(log[1], "Background Loader: Updated Skyrim Special Edition's Plugins.txt file!");
   EXPECT_EQ(port.Effects().back(), "busy 1 0");
+}
+
+// The copies run after the main steps; a failure there still ends the run: an error line, the
+// window idle again, the location shown for installing by hand.
+TEST_F(PackingRunTest, AFailingClosingStepStillEndsTheRun) {
+  games::TVeskGame& game = Game("SSE");
+  WriteData(game, "meshes/a.nif", MakeBytes(100, 18));
+  game.BSAMainName = std::string("VeskFile\0.bsa", 13);  // no path may hold a NUL
+  ScanAndPack(game, {.AutoCopy = true});
+  const std::vector<std::string> log = port.LogLines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "Background Loader: Copied VeskFile.esl to Data folder!");
+  EXPECT_TRUE(log[log.size() - 2].starts_with(
+      "Background Loader: Error: Path holds a character that is not allowed"))
+      << log[log.size() - 2];
+  EXPECT_EQ(log.back(), Location(game));
+  EXPECT_FALSE(state.isBuildingArchive);
+  const std::vector<std::string> effects = port.Effects();
+  EXPECT_NE(std::find(effects.begin(), effects.end(), "busy 1 0"), effects.end());
+}
+
+// A new root chosen for the game after its scan: the lists still name the files of the folder
+// they were scanned in, and the archive holds their paths below that folder.
+TEST_F(PackingRunTest, ANewRootAfterTheScanDoesNotChangeTheNames) {
+  games::TVeskGame& game = Game("SSE");
+  const Bytes mesh = MakeBytes(100, 19);
+  WriteData(game, "meshes/a.nif", mesh);
+  Scan(game);
+  port.Clear();
+  WriteFileBytes(Path("Skyrim Special Edition Copy/Data/Skyrim.esm"), ToBytes("TES4"));
+  game.DataFolderPath = Path("Skyrim Special Edition Copy").string();
+  game.ReInit();
+  ASSERT_TRUE(game.isValidPath);
+  Pack(game, {});
+  TBSArchive archive;
+  archive.LoadFromFile((Output(game) / "VeskFile.bsa").string());
+  ASSERT_EQ(archive.FileCount(), 1u);
+  EXPECT_EQ(archive.ExtractFileData("meshes\\a.nif"), mesh);
 }
 
 class Archive2Test : public PackingRunTest {
@@ -371,6 +407,104 @@ TEST_F(Archive2Test, PackerThatCannotStartIsAnError) {
             "Archive2: Error: Cannot start " + game.ArchivePath + ": " + FileNotFoundReason());
 #endif
   EXPECT_FALSE(fs::exists(Output(game) / "TempArchiveFileList.txt"));
+}
+
+// After any failed packing step the game's Data folder is left alone: nothing copied, no
+// "Copied" line, no location; a failed packer's partial archive does not stay behind either.
+TEST_F(Archive2Test, NothingIsCopiedAfterAFailedStep) {
+  const struct {
+    const char* Name;
+    const char* ShortName;
+    // Breaks one step after the scan; returns what mends it again.
+    std::function<std::function<void()>(games::TVeskGame&)> Break;
+    std::string Error;  // how the first error line begins
+  } cases[] = {
+      {"the output folder cannot be cleared", "SSE",
+       [this](games::TVeskGame& game) -> std::function<void()> {
+         Pack(game, {});  // a previous run's results wait in the folder
+         const fs::path output = Output(game);
+         const bool locked = MakeUnwritable(output);
+         if (!locked) MakeWritable(output);
+         return locked ? std::function<void()>([output] { MakeWritable(output); }) : nullptr;
+       },
+       "Background Loader: Error: Cannot clear folder \"VeskOutput/Skyrim Special Edition\". "},
+      {"a file cannot be packed", "SSE",
+       [](games::TVeskGame& game) -> std::function<void()> {
+         fs::remove(fs::path(game.DataFolderPath) / "meshes/a.nif");
+         return [] {};
+       },
+       "Background Archiver: Error: Couldn't pack " + NativePath("meshes/a.nif") +
+           " into Archive File: "},
+#ifndef _WIN32  // the stand-in packer is a shell script
+      {"the packer fails", "FO76",
+       [this](games::TVeskGame& game) -> std::function<void()> {
+         game.ArchivePath = Path("Tools/Archive2/Archive2.exe").string();
+         WriteFileBytes(game.ArchivePath, ToBytes("#!/bin/sh\n"
+                                                  "printf 'BA2' > 'VeskFile - Textures.ba2'\n"
+                                                  "exit 2\n"));
+         fs::permissions(game.ArchivePath, fs::perms::owner_all);
+         return [] {};
+       },
+       "Archive2: Error: Archive2 ended with exit code 2."},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    games::TVeskGame& game = Game(c.ShortName);
+    WriteData(game, "meshes/a.nif", MakeBytes(100, 20));
+    WriteData(game, "textures/a.dds", MakeTexture({.Width = 64, .Height = 64}, 4, 21));
+    Scan(game);
+    const std::function<void()> mend = c.Break(game);
+    if (!mend) {
+      std::cout << "skipped: no way to lock a folder for root here\n";
+      continue;
+    }
+    port.Clear();
+    Pack(game, {.AutoCopy = true, .UseArchive2 = true});
+    mend();
+
+    const std::vector<std::string> log = port.LogLines();
+    const auto error = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+      return line.find("Error: ") != std::string::npos;
+    });
+    ASSERT_NE(error, log.end());
+    EXPECT_TRUE(error->starts_with(c.Error)) << *error;
+    for (const std::string& line : log) {
+      EXPECT_FALSE(line.starts_with("Background Loader: Copied")) << line;
+      EXPECT_EQ(line.find("Packed files can be found"), std::string::npos) << line;
+    }
+    for (const auto& entry : fs::directory_iterator(game.DataFolderPath))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("VeskFile")) << entry.path();
+    if (game.isBA2) {
+      EXPECT_FALSE(fs::exists(game.BSATexturePath));
+    }
+    EXPECT_FALSE(state.isBuildingArchive);
+    EXPECT_EQ(port.Effects().back(), "busy 1 0");
+  }
+}
+
+// The real packer is a Windows program: on Linux it runs through Wine, in the game's own prefix.
+TEST_F(Archive2Test, AWindowsPackerRunsThroughWineInTheGamesPrefix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows runs the packer itself; Wine is the way of other systems";
+#else
+  games::TVeskGame& game = Game("FO76");
+  game.ArchivePath = Path("Tools/Archive2/Archive2.exe").string();
+  game.WinePrefix = Path("fo76-prefix").string();
+  WriteFileBytes(game.ArchivePath, ToBytes("MZ"));
+  WriteFileBytes(Path("bin/wine"), ToBytes("#!/bin/sh\n"
+                                           "echo \"$WINEPREFIX $1\" > wine.txt\n"
+                                           "printf 'BA2' > 'VeskFile - Textures.ba2'\n"));
+  fs::permissions(Path("bin/wine"), fs::perms::owner_all);
+  WriteData(game, "textures/a.dds", MakeTexture({.Width = 64, .Height = 64}, 4, 22));
+  {
+    const TScopedVariable path("PATH", Path("bin").string() + ":/usr/bin:/bin");
+    ScanAndPack(game, {.UseArchive2 = true});
+  }
+  EXPECT_EQ(ReadFileBytes(Output(game) / "wine.txt"),
+            ToBytes(game.WinePrefix + " " + game.ArchivePath + "\n"));
+  EXPECT_EQ(ReadFileBytes(Output(game) / "VeskFile - Textures.ba2"), ToBytes("BA2"));
+#endif
 }
 
 TEST_F(Archive2Test, OnlyFallout76UsesThePacker) {

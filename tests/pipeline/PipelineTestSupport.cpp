@@ -141,6 +141,22 @@ void PackingTest::Pack(games::TVeskGame& game, pipeline::TArchiveSettings settin
   pipeline::WaitForWorkers(state);
 }
 
+void PackingTest::ScanAndPack(games::TVeskGame& game, pipeline::TArchiveSettings settings) {
+  Scan(game);
+  port.Clear();
+  Pack(game, settings);
+}
+
+std::filesystem::path PackingTest::Output(const games::TVeskGame& game) const {
+  return Path("VeskOutput") / game.Name;
+}
+
+std::set<std::string> PackingTest::OutputNames(const games::TVeskGame& game) const {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : FilesBelow(Output(game))) names.insert(name);
+  return names;
+}
+
 std::map<std::string, Bytes> FilesBelow(const std::filesystem::path& folder) {
   std::map<std::string, Bytes> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))

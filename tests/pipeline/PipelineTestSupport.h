@@ -65,6 +65,7 @@ std::string Unstamped(const std::string& line);
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "games/GameTable.h"
 #include "payloads/Payloads.h"
@@ -91,6 +92,11 @@ class PackingTest : public GameTest {
   // Runs the file list builder, then the packing run, each to its end, as the window does.
   void Scan(games::TVeskGame& game, std::vector<std::string> filter = {});
   void Pack(games::TVeskGame& game, pipeline::TArchiveSettings settings);
+  // Scans the game, forgets the scan's messages, and packs.
+  void ScanAndPack(games::TVeskGame& game, pipeline::TArchiveSettings settings);
+  std::filesystem::path Output(const games::TVeskGame& game) const;
+  // The relative paths of every file in the game's output folder.
+  std::set<std::string> OutputNames(const games::TVeskGame& game) const;
 
   TRecordingPort port;
   TManualClock clock;

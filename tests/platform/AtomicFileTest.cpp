@@ -1,4 +1,13 @@
 #include "platform/AtomicFile.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -45,6 +54,64 @@ TEST_F(AtomicFileTest, AReplaceThatFailsKeepsWhatWasThereAndNamesTheFile) {
   EXPECT_EQ(test::ReadFileBytes(folder / "inside.txt"), test::ToBytes("kept"));
   EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"plugins.txt"});
 }
+
+// A read-only file is refused, as writing it in place would be, and stays as it was; the rename
+// alone would replace it.
+TEST_F(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
+  const fs::path path = Path("plugins.txt");
+  test::WriteFileBytes(path, test::ToBytes("mine"));
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(path, readOnly);
+  try {
+    WriteFileAtomically(path, test::ToBytes("new"));
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot replace file \"" + FromFsPath(path) + "\". The file is read-only.");
+  }
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(test::ReadFileBytes(path), test::ToBytes("mine"));
+  EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"plugins.txt"});
+}
+
+#ifndef _WIN32
+TEST_F(AtomicFileTest, TheReplacementKeepsThePermissions) {
+  const fs::path path = Path("plugins.txt");
+  test::WriteFileBytes(path, test::ToBytes("mine"));
+  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write;
+  fs::permissions(path, shared, fs::perm_options::replace);
+  WriteFileAtomically(path, test::ToBytes("new"));
+  EXPECT_EQ(fs::status(path).permissions(), shared);
+  EXPECT_EQ(test::ReadFileBytes(path), test::ToBytes("new"));
+}
+
+// A copy into the game's Data folder that the disk cuts short leaves the earlier file whole.
+TEST_F(AtomicFileTest, ACopyCutShortKeepsTheEarlierFile) {
+  const fs::path source = Path("out/VeskFile.bsa");
+  const fs::path target = Path("Data/VeskFile.bsa");
+  test::WriteFileBytes(source, test::MakeBytes(256 * 1024, 3));
+  test::WriteFileBytes(target, test::ToBytes("earlier"));
+  const pid_t child = fork();
+  if (child == 0) {
+    // A write past the limit fails with EFBIG, as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(CopyFileAtomically(source, target) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy did not fail";
+  EXPECT_EQ(test::ReadFileBytes(target), test::ToBytes("earlier"));
+  EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{"VeskFile.bsa"});
+
+  EXPECT_FALSE(CopyFileAtomically(source, target));
+  EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(source));
+  EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{"VeskFile.bsa"});
+}
+#endif
 
 // Names outside ASCII, and outside the code page, in the folder and in the file name: every file
 // operation must pass them to the system unchanged.

@@ -53,5 +53,37 @@ TEST_F(PipedProcessTest, MissingProgramThrowsTheSystemsReason) {
   }
 }
 
+// A Windows program is handed to the wine found on PATH, in the prefix given; without wine the
+// error says what is missing.
+TEST_F(PipedProcessTest, WindowsProgramsRunThroughWine) {
+  const std::filesystem::path program = Path("Tools/Archive2.exe");
+  test::WriteFileBytes(program, test::ToBytes("MZ\x90\0 not really a program"));
+  test::WriteFileBytes(Path("bin/wine"),
+                       test::ToBytes("#!/bin/sh\necho \"prefix=$WINEPREFIX\"; echo \"$@\"; pwd\n"));
+  std::filesystem::permissions(Path("bin/wine"), std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(Path("work"));
+  const std::string line = "\"" + program.string() + "\" -c=\"a b.ba2\" -q";
+  {
+    const test::TScopedVariable path("PATH", Path("bin").string() + ":/usr/bin:/bin");
+    TPipedProcess process(line, Path("work"), Path("prefix"));
+    std::string output;
+    char buffer[64];
+    while (const std::size_t got = process.Read(buffer, sizeof buffer)) output.append(buffer, got);
+    EXPECT_EQ(process.Wait(), 0);
+    EXPECT_EQ(output, "prefix=" + Path("prefix").string() + "\n" + program.string() +
+                          " -c=a b.ba2 -q\n" + std::filesystem::canonical(Path("work")).string() +
+                          "\n");
+  }
+  const test::TScopedVariable path("PATH", Path("empty").string());
+  try {
+    TPipedProcess process(line, Path("work"));
+    ADD_FAILURE() << "started";
+  } catch (const EProcessError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot start " + program.string() +
+                                         ": it is a Windows program, and Wine is needed to run "
+                                         "it here (no wine was found on PATH)");
+  }
+}
+
 }  // namespace
 }  // namespace vesk::platform

@@ -57,10 +57,10 @@ std::wstring QuoteArgument(const std::wstring& arg) {
   return quoted + L"\"";
 }
 
-HANDLE CreateCapture(const fs::path& path) {
+HANDLE OpenInherited(const fs::path& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The caller's environment block with the additions in front (the first entry of a name wins).
@@ -78,12 +78,15 @@ int Start(const fs::path& program, const std::vector<std::string>& args, const f
           const fs::path& err, const TProgramOptions& options) {
   std::wstring line = QuoteArgument(program.wstring());
   for (const std::string& arg : args) line += L" " + QuoteArgument(platform::Utf8ToWide(arg));
-  const HANDLE outFile = CreateCapture(out);
-  const HANDLE errFile = CreateCapture(err);
+  const HANDLE outFile = OpenInherited(out, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE errFile = OpenInherited(err, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE inFile = options.StandardInput.empty()
+                            ? nullptr
+                            : OpenInherited(options.StandardInput, GENERIC_READ, OPEN_EXISTING);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = inFile != nullptr ? inFile : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = outFile;
   startup.hStdError = errFile;
   std::wstring environment = EnvironmentBlock(options.Environment);
@@ -94,6 +97,7 @@ int Start(const fs::path& program, const std::vector<std::string>& args, const f
       folder.empty() ? nullptr : folder.c_str(), &startup, &process);
   CloseHandle(outFile);
   CloseHandle(errFile);
+  if (inFile != nullptr) CloseHandle(inFile);
   if (!started) return -1;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
@@ -105,23 +109,19 @@ int Start(const fs::path& program, const std::vector<std::string>& args, const f
 
 #else
 
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 int Start(const fs::path& program, const std::vector<std::string>& args, const fs::path& out,
           const fs::path& err, const TProgramOptions& options) {
   std::string command;
   if (!options.WorkingFolder.empty())
-    command += "cd " + Quote(options.WorkingFolder.string()) + " && ";
+    command += "cd " + ShellQuote(options.WorkingFolder.string()) + " && ";
   if (!options.Environment.empty()) command += "env ";
-  for (const std::string& entry : options.Environment) command += Quote(entry) + " ";
-  for (const std::string& word : options.Wrapper) command += Quote(word) + " ";
-  command += Quote(program.string());
-  for (const std::string& arg : args) command += " " + Quote(arg);
-  command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+  for (const std::string& entry : options.Environment) command += ShellQuote(entry) + " ";
+  for (const std::string& word : options.Wrapper) command += ShellQuote(word) + " ";
+  command += ShellQuote(program.string());
+  for (const std::string& arg : args) command += " " + ShellQuote(arg);
+  if (!options.StandardInput.empty()) command += " <" + ShellQuote(options.StandardInput.string());
+  command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string());
+  if (options.FileSizeLimit != 0) return RunWithFileSizeLimit(command, options.FileSizeLimit);
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -129,6 +129,14 @@ int Start(const fs::path& program, const std::vector<std::string>& args, const f
 #endif
 
 }  // namespace
+
+#ifndef _WIN32
+std::string ShellQuote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+#endif
 
 TProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
                        const fs::path& captureBase, const TProgramOptions& options) {

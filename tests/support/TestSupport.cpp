@@ -4,11 +4,18 @@
 #include <windows.h>
 
 #include "platform/win32/WideString.h"
+#else
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -100,5 +107,34 @@ std::uint32_t ReadU32(const Bytes& data, std::size_t offset) {
 std::uint64_t ReadU64(const Bytes& data, std::size_t offset) {
   return ReadU32(data, offset) | static_cast<std::uint64_t>(ReadU32(data, offset + 4)) << 32;
 }
+
+#ifndef _WIN32
+int RunWithFileSizeLimit(const std::string& command, std::uint64_t bytes) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{bytes, bytes};
+    // An ignored signal stays ignored across exec: the write then fails instead of killing.
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) == 0)
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TScopedVariable::TScopedVariable(const char* name, const std::string& value) : fName(name) {
+  if (const char* old = std::getenv(name)) fOld = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+TScopedVariable::~TScopedVariable() {
+  if (fOld)
+    ::setenv(fName, fOld->c_str(), 1);
+  else
+    ::unsetenv(fName);
+}
+#endif
 
 }  // namespace vesk::test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,30 @@ Bytes ToBytes(std::string_view text);
 // Deterministic pseudo-random bytes, compressible when `textLike` is set.
 Bytes MakeBytes(std::size_t size, std::uint32_t seed, bool textLike = true);
 
+#ifndef _WIN32
+// Runs `command` with /bin/sh in a child process whose files cannot grow past `bytes`: a write
+// beyond fails with EFBIG ("File too large"), as on a full disk. Returns the exit status, or -1
+// when the child did not exit normally.
+int RunWithFileSizeLimit(const std::string& command, std::uint64_t bytes);
+#endif
+
 std::uint32_t ReadU32(const Bytes& data, std::size_t offset);
 std::uint64_t ReadU64(const Bytes& data, std::size_t offset);
 std::uint16_t ReadU16(const Bytes& data, std::size_t offset);
+
+#ifndef _WIN32
+// Sets an environment variable of the test process for the life of the object.
+class TScopedVariable {
+ public:
+  TScopedVariable(const char* name, const std::string& value);
+  ~TScopedVariable();
+  TScopedVariable(const TScopedVariable&) = delete;
+  TScopedVariable& operator=(const TScopedVariable&) = delete;
+
+ private:
+  const char* fName;
+  std::optional<std::string> fOld;
+};
+#endif
 
 }  // namespace vesk::test

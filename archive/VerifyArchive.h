@@ -1,0 +1,23 @@
+#pragma once
+// Checking a loaded archive: every stored file is decoded the way extraction decodes it, and
+// what extraction passes over (a zlib stream shorter or longer than its record says) counts as
+// damage, as do texture records whose chunks cannot hold their texture.
+#include <functional>
+#include <string>
+
+#include "archive/BSArchive.h"
+
+namespace vesk {
+
+// Called once per file with what is wrong with it, empty when it is whole; from several threads
+// at once when the archive has Sync set.
+using TVerifyProc = std::function<void(const std::string& aFileName, const std::string& aProblem)>;
+
+// Checks every file, on the shared thread pool when Sync is set. Memory stays at one file per
+// thread, whatever the archive's size.
+void VerifyFiles(TBSArchive& aArchive, const TVerifyProc& aProc);
+
+// What is wrong with one file of a loaded archive; empty when it decodes whole.
+std::string VerifyFile(TBSArchive& aArchive, TFileRecord aFileRecord);
+
+}  // namespace vesk

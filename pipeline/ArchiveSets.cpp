@@ -1,0 +1,153 @@
+#include "pipeline/ArchiveSets.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+#include "archive/RelativeName.h"
+#include "pipeline/ArchivePlan.h"
+#include "platform/AsciiCase.h"
+#include "platform/Paths.h"
+
+namespace vesk::pipeline {
+namespace {
+
+constexpr std::string_view kStem = "VeskFile";
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+// The games fail to load a BSA past 2 GiB; its 32-bit offsets end at 4 GiB.
+constexpr std::uint64_t kBSALoadableSize = 2 * kGiB;
+constexpr std::uint64_t kBSAOffsetLimit = 4 * kGiB;
+
+bool IsBSA(TBSArchiveType type) {
+  return type == baTES4 || type == baFO3 || type == baSSE;
+}
+
+// Every name the profiles give begins with the stem; the set's number follows it.
+std::string Numbered(std::string_view name, std::size_t index) {
+  if (index == 0 || !name.starts_with(kStem)) return std::string(name);
+  return std::string(kStem) + std::to_string(index) + std::string(name.substr(kStem.size()));
+}
+
+std::string Extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+}
+
+bool IsTexture(const std::string& path) {
+  return platform::EqualIgnoringAsciiCase(Extension(path), ".dds");
+}
+
+// The list cut at the limit, each part in list order; the whole list as it is without a limit.
+std::vector<std::vector<std::string>> SplitList(const std::vector<std::string>& files,
+                                                const std::string& root,
+                                                std::optional<std::uint64_t> limit,
+                                                const TStoredSizeBound& bound) {
+  if (files.empty()) return {};
+  if (!limit) return {files};
+  std::vector<TPlanEntry> entries;
+  entries.reserve(files.size());
+  for (const std::string& file : files) {
+    // A file that cannot be measured now fails when it is added, with the builder's message.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(platform::ToFsPath(file), error);
+    entries.push_back({RelativeArchiveName(root, file), error ? 0 : size});
+  }
+  const std::vector<std::uint32_t> archiveOf = PlanArchives(entries, bound, *limit);
+  std::vector<std::vector<std::string>> parts(
+      archiveOf.empty() ? 0 : *std::max_element(archiveOf.begin(), archiveOf.end()) + 1);
+  for (std::size_t i = 0; i < files.size(); ++i) parts[archiveOf[i]].push_back(files[i]);
+  return parts;
+}
+
+}  // namespace
+
+TArchiveSet NamedArchiveSet(const games::TVeskGame& game, std::size_t index) {
+  TArchiveSet set;
+  set.PluginName = Numbered(game.PluginName, index);
+  set.MainName = Numbered(game.BSAMainName, index);
+  set.MainPath =
+      index == 0 ? game.BSAMainPath : platform::JoinPath(game.OutputDataPath, set.MainName);
+  if (game.isBA2) {
+    set.TextureName = Numbered(game.BSATextureName, index);
+    set.TexturePath =
+        index == 0 ? game.BSATexturePath : platform::JoinPath(game.OutputDataPath, set.TextureName);
+  } else {
+    set.TextureName =
+        Numbered(std::string(kStem) + " - Textures" + Extension(game.BSAMainName), index);
+    set.TexturePath = platform::JoinPath(game.OutputDataPath, set.TextureName);
+  }
+  return set;
+}
+
+TArchiveSettings MainArchiveSettings(TArchiveSettings settings) {
+  settings.Texture = false;
+  return settings;
+}
+
+// The BA2 texture archive is always compressed (sounds still veto it); Skyrim's follows the
+// user's choice, and holds no sound whatever the scan found.
+TArchiveSettings TextureArchiveSettings(TArchiveSettings settings, const games::TVeskGame& game) {
+  settings.Texture = true;
+  if (game.isBA2)
+    settings.Compress = true;
+  else
+    settings.SoundFree = true;
+  return settings;
+}
+
+bool CompressesArchive(const TArchiveSettings& settings, bool hasSounds) {
+  return settings.Compress && (settings.SoundFree || !hasSounds);
+}
+
+std::optional<std::uint64_t> SplitLimit(const TArchiveSettings& settings, TBSArchiveType type) {
+  if (!settings.SplitArchives) return std::nullopt;
+  if (settings.SplitLimit > 0)
+    return IsBSA(type) ? std::min(settings.SplitLimit, kBSAOffsetLimit) : settings.SplitLimit;
+  if (IsBSA(type)) return kBSALoadableSize;
+  return std::nullopt;  // BA2 offsets are 64-bit
+}
+
+bool SeparatesTextures(const TArchiveSettings& settings, const games::TVeskGame& game) {
+  return settings.SeparateTextures && !game.isBA2 && game.BSAType == baSSE;
+}
+
+bool PacksTexturesWithArchive2(const TArchiveSettings& settings, const games::TVeskGame& game) {
+  return settings.UseArchive2 && platform::EqualIgnoringAsciiCase(game.ShortName, "FO76");
+}
+
+std::vector<TArchiveSet> PlanArchiveSets(const games::TVeskGame& game,
+                                         const TArchiveSettings& settings,
+                                         const std::vector<std::string>& mainList,
+                                         const std::vector<std::string>& textList,
+                                         const std::string& scannedFolder, bool hasSounds) {
+  std::vector<std::string> mainFiles;
+  std::vector<std::string> textureFiles;
+  if (SeparatesTextures(settings, game)) {
+    for (const std::string& file : mainList)
+      (IsTexture(file) ? textureFiles : mainFiles).push_back(file);
+  } else {
+    mainFiles = mainList;
+    textureFiles = textList;
+  }
+  const std::string& root = scannedFolder;
+  const TArchiveSettings mainSettings = MainArchiveSettings(settings);
+  const TArchiveSettings textureSettings = TextureArchiveSettings(settings, game);
+  const TBSArchiveType textureType = game.isBA2 ? baFO4dds : game.BSAType;
+  auto mainParts =
+      SplitList(mainFiles, root, SplitLimit(settings, game.BSAType),
+                TStoredSizeBound(game.BSAType, CompressesArchive(mainSettings, hasSounds)));
+  auto textureParts = SplitList(
+      textureFiles, root,
+      PacksTexturesWithArchive2(settings, game) ? std::nullopt : SplitLimit(settings, textureType),
+      TStoredSizeBound(textureType, CompressesArchive(textureSettings, hasSounds)));
+
+  std::vector<TArchiveSet> sets(std::max<std::size_t>({1, mainParts.size(), textureParts.size()}));
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    sets[i] = NamedArchiveSet(game, i);
+    if (i < mainParts.size()) sets[i].MainFiles = std::move(mainParts[i]);
+    if (i < textureParts.size()) sets[i].TextureFiles = std::move(textureParts[i]);
+  }
+  return sets;
+}
+
+}  // namespace vesk::pipeline

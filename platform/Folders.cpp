@@ -1,0 +1,32 @@
+#include "platform/Folders.h"
+
+#include <system_error>
+
+#include "platform/File.h"
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace vesk::platform {
+namespace {
+
+void ThrowIfFailed(const std::error_code& error, const char* what, const fs::path& folder) {
+  if (error)
+    throw EFileError(std::string(what) + " \"" + FromFsPath(folder) + "\". " + error.message());
+}
+
+}  // namespace
+
+void CreateFolders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  ThrowIfFailed(error, "Cannot create folder", folder);
+}
+
+void DeleteFolderTree(const fs::path& folder) {
+  std::error_code error;
+  fs::remove_all(folder, error);
+  ThrowIfFailed(error, "Cannot clear folder", folder);
+}
+
+}  // namespace vesk::platform

@@ -1,0 +1,42 @@
+#include "platform/PartialFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "platform/UnfinishedFiles.h"
+
+namespace vesk::platform {
+
+namespace fs = std::filesystem;
+
+TPartialFile::TPartialFile(fs::path target)
+    : fTarget(std::move(target)), fTemporary(TemporaryBeside(fTarget)) {
+  try {
+    CreateUnfinished(fTemporary, [&] { fFile.emplace(fTemporary, TFileMode::fmCreateNoLink); });
+  } catch (const EFileError& e) {
+    throw EFileError(NamingTheTarget(e.what(), fTemporary, fTarget));
+  }
+}
+
+TPartialFile::~TPartialFile() {
+  if (fCompleted) return;
+  fFile.reset();
+  std::error_code ignored;
+  fs::remove(fTemporary, ignored);
+  ForgetUnfinished(fTemporary);
+}
+
+void TPartialFile::Complete() {
+  if (!fFile->Close()) ThrowWriteError();
+  std::error_code error;
+  fs::rename(fTemporary, fTarget, error);
+  if (error)
+    throw EFileError("Cannot replace file \"" + FromFsPath(fTarget) + "\". " + error.message());
+  fCompleted = true;
+  ForgetUnfinished(fTemporary);
+}
+
+void TPartialFile::ThrowWriteError() const {
+  throw EFileError("Cannot write file \"" + FromFsPath(fTarget) + "\". " + fFile->ErrorText());
+}
+
+}  // namespace vesk::platform

@@ -1,0 +1,34 @@
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+
+#include "platform/Interrupts.h"
+#include "platform/UnfinishedFiles.h"
+
+namespace vesk::platform {
+namespace {
+
+std::string* gMessage = nullptr;
+
+// Windows runs the handler on a thread of its own, so it may do the work itself.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  RemoveUnfinishedFilesForGood();
+  const std::string line = *gMessage + "\r\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+  // The statuses of the POSIX build: 130 for Ctrl-C, 143 for the other requests to end.
+  ExitProcess(event == CTRL_C_EVENT ? 130 : 143);
+}
+
+}  // namespace
+
+void EndCleanlyOnInterrupt(const std::string& message) {
+  gMessage = new std::string(message);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+}  // namespace vesk::platform
+#endif

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# InstallTest.sh CMAKE BUILD_DIR DESKTOP_FILE_VALIDATE
+# Installs the build below a prefix with a space and a quote in its name (as a user's folder
+# names have), checks the files that land there, then starts the desktop entry's launcher as a
+# menu would, with a stand-in for the window that reports the folder it was started in.
+set -euo pipefail
+cmake=$1 build=$2 validate=$3
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/Bob's programs"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+# Exactly these files: the tests and benchmarks stay in the build.
+expected="bin/VeskFileTool
+bin/vesk-archive
+libexec/veskfiletool/veskfiletool-launcher
+share/applications/veskfiletool.desktop
+share/doc/veskfiletool/README.md
+share/doc/veskfiletool/copyright
+share/icons/hicolor/16x16/apps/veskfiletool.png
+share/icons/hicolor/256x256/apps/veskfiletool.png
+share/icons/hicolor/32x32/apps/veskfiletool.png
+share/icons/hicolor/48x48/apps/veskfiletool.png
+share/icons/hicolor/scalable/apps/veskfiletool.svg
+share/man/man1/VeskFileTool.1
+share/man/man1/vesk-archive.1"
+installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$installed" = "$expected" ] ||
+  fail "installed files differ from the expected ones:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
+
+"$prefix/bin/vesk-archive" --version >/dev/null || fail "the installed vesk-archive does not run"
+entry="$prefix/share/applications/veskfiletool.desktop"
+"$validate" "$entry" || fail "desktop entry is not valid"
+exec_key=$(sed -n 's/^Exec=//p' "$entry")
+launcher="$prefix/libexec/veskfiletool/veskfiletool-launcher"
+[ "$exec_key" = "\"$launcher\"" ] || fail "Exec=$exec_key does not name the launcher"
+[ -x "$launcher" ] || fail "the launcher is not executable"
+
+# The stand-in for the window writes the folder it runs in to $REPORT.
+cat >"$prefix/bin/VeskFileTool" <<'STANDIN'
+#!/bin/sh
+pwd -P >"$REPORT"
+STANDIN
+export REPORT="$work/report"
+
+# XDG_DATA_HOME value ("-" for unset) | expected working folder
+home="$work/home"
+mkdir -p "$home" "$work/elsewhere"
+cases=(
+  "$work/data|$work/data/VeskFileTool"
+  "$work/data|$work/data/VeskFileTool" # the folder exists from the run before
+  "-|$home/.local/share/VeskFileTool"
+  "|$home/.local/share/VeskFileTool"              # empty: as unset
+  "relative/data|$home/.local/share/VeskFileTool" # a relative value is ignored
+)
+for case in "${cases[@]}"; do
+  data_home=${case%%|*} want=${case#*|}
+  rm -f "$REPORT"
+  if [ "$data_home" = "-" ]; then
+    (cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$home" "$launcher")
+  else
+    (cd "$work/elsewhere" && XDG_DATA_HOME="$data_home" HOME="$home" "$launcher")
+  fi
+  [ "$(cat "$REPORT")" = "$want" ] ||
+    fail "XDG_DATA_HOME='$data_home': the window ran in $(cat "$REPORT"), not $want"
+done
+[ ! -e "$work/elsewhere/relative" ] || fail "a relative XDG_DATA_HOME made a folder"
+echo "installed files, desktop entry and launcher as expected"
