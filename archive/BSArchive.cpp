@@ -9,6 +9,7 @@
 #include "archive/RelativeName.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
+#include "platform/PerThread.h"
 #include "platform/UnfinishedFiles.h"
 
 namespace vesk {
@@ -237,7 +238,7 @@ bool TBSArchive::ExtractFileTo(TFileRecord aFileRecord, platform::TFileHandle& a
 }
 
 void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& aStream) {
-  thread_local TExtractBuffer buffer;
+  auto& buffer = platform::PerThread<TExtractBuffer, struct TExtractToStreamBuffer>();
   const auto data = ExtractFileData(FoundRecord(aFileName), buffer);
   aStream.write(reinterpret_cast<const char*>(data.data()),
                 static_cast<std::streamsize>(data.size()));
@@ -248,7 +249,7 @@ void TBSArchive::ExtractFileToStream(std::string_view aFileName, std::ostream& a
 void TBSArchive::ExtractFile(std::string_view aFileName, const std::string& aSaveAs) {
   RequireReading();
   platform::TFileHandle out(platform::ToFsPath(aSaveAs), platform::TFileMode::fmCreate);
-  thread_local TExtractBuffer buffer;
+  auto& buffer = platform::PerThread<TExtractBuffer, struct TExtractToFileBuffer>();
   const auto data = ExtractFileData(FoundRecord(aFileName), buffer);
   const bool written = out.Write(data.data(), data.size()) && out.Close();
   buffer.Trim();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "archive/ArchiveError.h"
+#include "platform/PerThread.h"
 
 namespace vesk {
 namespace {
@@ -43,6 +44,22 @@ struct LZ4DecompressionDeleter {
 
 struct LZ4CompressionDeleter {
   void operator()(LZ4F_cctx* c) const { LZ4F_freeCompressionContext(c); }
+};
+
+// Kept per thread and reset for every frame: a fresh one would allocate (and fault in) its 4 MiB
+// block buffer for every file. Empty when it could not be made.
+struct TLZ4Decoder {
+  std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter> Context = [] {
+    LZ4F_dctx* raw = nullptr;
+    if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) raw = nullptr;
+    return std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter>(raw);
+  }();
+};
+
+// Kept per thread: it holds tables of several KiB. Empty when it could not be made.
+struct TZLibDecoder {
+  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> Decompressor{
+      libdeflate_alloc_decompressor()};
 };
 
 [[noreturn]] void ThrowLZ4CompressionError() {
@@ -104,13 +121,7 @@ std::size_t DecodeLegacyLZ4(std::span<const std::uint8_t> in, std::size_t& pos,
 // properly counts as a size mismatch.
 std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos,
                            std::span<std::uint8_t> out) {
-  // One decoder per thread, reset for every frame: a fresh one would allocate (and fault in)
-  // its 4 MiB block buffer for every file.
-  thread_local std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter> context = [] {
-    LZ4F_dctx* raw = nullptr;
-    if (LZ4F_isError(LZ4F_createDecompressionContext(&raw, LZ4F_VERSION))) raw = nullptr;
-    return std::unique_ptr<LZ4F_dctx, LZ4DecompressionDeleter>(raw);
-  }();
+  auto& context = platform::PerThread<TLZ4Decoder>().Context;
   if (!context) ThrowLZ4Mismatch("no decoder");
   LZ4F_resetDecompressionContext(context.get());
   std::size_t produced = 0;
@@ -193,9 +204,7 @@ void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>
 
 std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
                            std::span<std::uint8_t> destination) {
-  // One decompressor per thread: it holds tables of several KiB.
-  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
-      libdeflate_alloc_decompressor());
+  auto& decompressor = platform::PerThread<TZLibDecoder>().Decompressor;
   if (!decompressor) throw EBSArchiveError(ZLibMessage(Z_MEM_ERROR));
   std::size_t produced = 0;
   const auto result = libdeflate_zlib_decompress(decompressor.get(), packed.data(), packed.size(),

@@ -1,6 +1,7 @@
 #include "archive/ExtractTarget.h"
 
 #include "archive/Codecs.h"
+#include "platform/PerThread.h"
 
 namespace vesk {
 
@@ -20,8 +21,7 @@ std::span<std::uint8_t> TVectorTarget::Output(std::size_t size) {
 }
 
 std::span<std::uint8_t> TVectorTarget::Stored(std::size_t size) {
-  thread_local platform::TReadBuffer stored;
-  return stored.Resize(size);
+  return platform::PerThread<platform::TReadBuffer, TVectorTarget>().Resize(size);
 }
 
 }  // namespace vesk

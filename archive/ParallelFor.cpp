@@ -6,9 +6,12 @@
 
 #include <atomic>
 
+#include "archive/ThreadPool.h"
+
 namespace vesk {
 
 bool ParallelFor(std::size_t count, const std::function<bool(std::size_t)>& visit) {
+  KeepThreadPoolAlive();
   tbb::task_group_context context;
   std::atomic<bool> stopped{false};
   // Grain 1: a single call may be a whole extraction.

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/Paths.h"
-
 namespace vesk {
 namespace {
 
+// Windows takes "/" as well as "\\", and names from the file system may mix them.
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
 bool EndsWithSeparator(std::string_view path) {
-  return !path.empty() && (path.back() == '\\' || path.back() == platform::kPathSeparator);
+  return !path.empty() && IsSeparator(path.back());
 }
 
 }  // namespace
@@ -19,8 +22,7 @@ std::string RelativeArchiveName(std::string_view aRootDir, std::string_view aFil
       aRootDir.size() + (aRootDir.empty() || EndsWithSeparator(aRootDir) ? 0 : 1);
   std::string name(aFileName.substr(std::min(cut, aFileName.size())));
   // Names inside archives always use "\", so an archive packed on Linux is the one Windows packs.
-  if constexpr (platform::kPathSeparator != '\\')
-    std::replace(name.begin(), name.end(), platform::kPathSeparator, '\\');
+  std::replace_if(name.begin(), name.end(), IsSeparator, '\\');
   return name;
 }
 

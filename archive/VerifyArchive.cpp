@@ -4,6 +4,7 @@
 
 #include "archive/Codecs.h"
 #include "archive/DDS.h"
+#include "platform/PerThread.h"
 
 namespace vesk {
 namespace {
@@ -66,7 +67,7 @@ std::string VerifyFile(TBSArchive& aArchive, TFileRecord aFileRecord) {
     if (!problem.empty()) return problem;
   }
   // File after file into the same buffers, as extraction does.
-  thread_local TVerifyTarget target;
+  auto& target = platform::PerThread<TVerifyTarget>();
   std::string problem = DecodeProblem(aArchive, aFileRecord, target);
   target.Trim();
   return problem;

@@ -16,6 +16,7 @@
 #include "cli/ThreadsOption.h"
 #include "platform/PartialFile.h"
 #include "platform/Paths.h"
+#include "platform/PerThread.h"
 
 namespace vesk::cli {
 namespace {
@@ -75,7 +76,7 @@ void ExtractOne(TBSArchive& archive, const fs::path& folder, const std::string& 
     return;
   }
   // Each thread decodes file after file into the same buffers: no fresh memory per file.
-  thread_local TExtractBuffer buffer;
+  auto& buffer = platform::PerThread<TExtractBuffer>();
   try {
     const fs::path relative = RelativeTarget(name);
     if (!PrepareTarget(folder, relative)) {

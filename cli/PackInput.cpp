@@ -9,6 +9,7 @@
 #include "archive/BSArchive.h"
 #include "archive/RelativeName.h"
 #include "cli/FileError.h"
+#include "platform/FolderEntries.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
@@ -33,11 +34,21 @@ void SortByPath(std::vector<TPackFile>& files) {
             [](const TPackFile& a, const TPackFile& b) { return a.Path < b.Path; });
 }
 
+// Files and links to files; links to folders are not followed.
+void AddFilesBelow(const std::string& root, const fs::path& folder, std::vector<TPackFile>& files) {
+  std::error_code error;
+  const std::vector<platform::TFolderEntry> entries = platform::ReadFolder(folder, error);
+  if (error) throw fs::filesystem_error("cannot read folder", folder, error);
+  for (const platform::TFolderEntry& entry : entries) {
+    if (entry.IsFolder && !entry.IsLink) AddFilesBelow(root, entry.Path, files);
+    if (entry.IsFile) files.push_back(PackFile(root, entry.Path, entry.Size));
+  }
+}
+
 std::vector<TPackFile> ListFilesBelow(const std::string& root) {
   CheckFolder(root);
   std::vector<TPackFile> files;
-  for (const auto& entry : fs::recursive_directory_iterator(platform::ToFsPath(root)))
-    if (entry.is_regular_file()) files.push_back(PackFile(root, entry.path(), entry.file_size()));
+  AddFilesBelow(root, platform::ToFsPath(root), files);
   SortByPath(files);
   return files;
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "archive/ThreadPool.h"
+
 namespace vesk::cli {
 namespace {
 
@@ -27,6 +29,7 @@ CLI::Option* AddThreadsOption(CLI::App& command, unsigned& threads) {
 }
 
 void RunWithThreads(unsigned threads, const std::function<void()>& work) {
+  KeepThreadPoolAlive();
   // An arena larger than the thread pool's limit draws a warning from oneTBB and gets fewer
   // threads; raising the limit for the duration of the work makes the request count.
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);

@@ -9,3 +9,11 @@ function(vesk_add_windows_resources target description)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/VeskProgram.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
+
+# vesk_windows_program(<target>): every Windows program of the project, tests included, declares
+# itself long-path aware, so paths past 260 characters work where Windows has long paths enabled.
+function(vesk_windows_program target)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/LongPaths.rc)
+  endif()
+endfunction()

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/FileIdentity.h"
+#include "platform/FolderEntries.h"
 #include "platform/Paths.h"
 
 namespace vesk::pipeline {
@@ -29,23 +30,19 @@ class TFolderWalker {
     if (!identity) ThrowUnreadable(folder, error);
     if (std::find(fOpen.begin(), fOpen.end(), *identity) != fOpen.end()) return;
     fOpen.push_back(*identity);
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-      Visit(*entries, prefix);
+    const std::vector<platform::TFolderEntry> entries = platform::ReadFolder(folder, error);
     if (error) ThrowUnreadable(folder, error);
+    for (const platform::TFolderEntry& entry : entries) Visit(entry, prefix);
     fOpen.pop_back();
   }
 
  private:
-  // The kind comes with the folder's listing; only links cost a look at their target (and a
-  // dangling link is neither kind).
-  void Visit(const fs::directory_entry& entry, const std::string& prefix) {
-    std::error_code error;
-    const std::string name = platform::FromFsPath(entry.path().filename());
-    if (entry.is_regular_file(error))
+  void Visit(const platform::TFolderEntry& entry, const std::string& prefix) {
+    const std::string name = platform::FromFsPath(entry.Path.filename());
+    if (entry.IsFile)
       fFiles.push_back(prefix + name);
-    else if (entry.is_directory(error))
-      Walk(entry.path(), prefix + name + platform::kPathSeparator);
+    else if (entry.IsFolder)
+      Walk(entry.Path, prefix + name + platform::kPathSeparator);
   }
 
   std::vector<std::string>& fFiles;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Paths.h"
+#include "platform/PerThread.h"
 
 namespace vesk::platform {
 
@@ -53,7 +54,7 @@ bool TFileHandle::CopyFrom(const TFileHandle& source, std::int64_t offset, std::
   length -= copied;
   if (length == 0) return true;
   // What the kernel could not copy goes through a buffer of the thread's own.
-  thread_local TReadBuffer buffer;
+  auto& buffer = PerThread<TReadBuffer, struct TCopyBuffer>();
   const std::span<std::uint8_t> chunk = buffer.Resize(kCopyChunkSize);
   while (length > 0) {
     const std::size_t want =

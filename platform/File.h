@@ -34,8 +34,9 @@ class TFileHandle {
 
   // Reads up to count bytes; returns fewer only at the end of the file.
   std::size_t Read(void* buffer, std::size_t count);
-  // Reads up to count bytes at `offset` without moving the position, so several threads may
-  // read at once; returns fewer only at the end of the file.
+  // Reads up to count bytes at `offset`, whatever the position, so several threads may read at
+  // once; returns fewer only at the end of the file. Windows moves the position past the bytes
+  // read: a write after it seeks first.
   std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset) const;
   // Writes all bytes or returns false; ErrorText() then says why.
   bool Write(const void* buffer, std::size_t count);

@@ -1,8 +1,10 @@
 #include "tests/archive/ArchiveTestSupport.h"
 
 #include <lz4frame.h>
-#include <sys/resource.h>
 #include <zlib.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <bit>
 #include <csignal>
@@ -102,6 +104,13 @@ void WriteArchive(const std::string& path, TBSArchiveType type,
   archive.Save();
 }
 
+#ifdef _WIN32
+FileSizeLimit::FileSizeLimit(std::uint64_t) {
+  throw std::logic_error(kUnsupported);
+}
+
+FileSizeLimit::~FileSizeLimit() = default;
+#else
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
@@ -118,5 +127,6 @@ FileSizeLimit::~FileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, fOldHandler);
 }
+#endif
 
 }  // namespace vesk::test

@@ -41,6 +41,9 @@ void WriteArchive(const std::string& path, TBSArchiveType type,
 // EFBIG ("File too large"), as on a full disk; the signal such a write raises is ignored.
 class FileSizeLimit {
  public:
+  // Why a test of a full disk skips on Windows, where the constructor throws.
+  static constexpr const char* kUnsupported =
+      "Windows has no per-process file size limit to stand in for a full disk";
   explicit FileSizeLimit(std::uint64_t bytes);
   ~FileSizeLimit();
   FileSizeLimit(const FileSizeLimit&) = delete;

@@ -99,10 +99,12 @@ TEST_F(ExtractTest, ExtractFileToCopiesOrDecodesIntoAFile) {
         }
         EXPECT_EQ(test::ReadFileBytes(target), fFiles.at(name)) << name;
       }
+#ifndef _WIN32  // no file size limit to stand in for a full disk there
       platform::TFileHandle out(Path("limited.bin"), platform::TFileMode::fmCreate);
       const test::FileSizeLimit limit(1'000'000);
       EXPECT_FALSE(archive.ExtractFileTo(records.at("folder0\\large.bin"), out, buffer));
       EXPECT_EQ(out.ErrorText(), "File too large");
+#endif
     }
 }
 

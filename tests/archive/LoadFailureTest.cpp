@@ -11,8 +11,19 @@ using test::ErrorOf;
 class LoadFailureTest : public test::TempDirTest {
  protected:
   std::string ArchivePath() const { return Path("in.bsa").string(); }
-  std::string LoadError(const Bytes& contents) {
+  // A loaded archive keeps its file open, and Windows lets nobody write a file open for reading:
+  // the archive lets go of it first.
+  void Rewrite(const Bytes& contents) {
+    fArchive.Close();
     test::WriteFileBytes(ArchivePath(), contents);
+  }
+  void RewriteArchive(TBSArchiveType type, const std::map<std::string, Bytes>& files,
+                      bool compress) {
+    fArchive.Close();
+    test::WriteArchive(ArchivePath(), type, files, {.Compress = compress});
+  }
+  std::string LoadError(const Bytes& contents) {
+    Rewrite(contents);
     return ErrorOf([&] { fArchive.LoadFromFile(ArchivePath()); });
   }
   void ExpectEmptied() {
@@ -91,8 +102,7 @@ TEST_F(LoadFailureTest, AFailedLoadClosesTheArchiveThatWasOpen) {
 // large is allocated or read.
 TEST_F(LoadFailureTest, HostileCountsAndSizesAreRefused) {
   const auto patched = [&](TBSArchiveType type, std::size_t offset, std::uint32_t value) {
-    test::WriteArchive(ArchivePath(), type, {{"meshes\\a.nif", test::MakeBytes(100, 1)}},
-                       {.Compress = true});
+    RewriteArchive(type, {{"meshes\\a.nif", test::MakeBytes(100, 1)}}, true);
     Bytes file = test::ReadFileBytes(ArchivePath());
     for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
     return file;
@@ -105,7 +115,7 @@ TEST_F(LoadFailureTest, HostileCountsAndSizesAreRefused) {
             "Archive is damaged: file count of folder meshes");
 
   const auto extractError = [&](const Bytes& file) {
-    test::WriteFileBytes(ArchivePath(), file);
+    Rewrite(file);
     fArchive.LoadFromFile(ArchivePath());
     return ErrorOf([&] { fArchive.ExtractFileData("meshes\\a.nif"); });
   };
@@ -128,7 +138,7 @@ TEST_F(LoadFailureTest, TruncatedAndCorruptedArchivesFailCleanly) {
   for (TBSArchiveType type : kinds)
     for (bool compress : {false, true}) {
       SCOPED_TRACE(testing::Message() << "kind " << int(type) << " compress " << compress);
-      test::WriteArchive(ArchivePath(), type, files, {.Compress = compress});
+      RewriteArchive(type, files, compress);
       const Bytes original = test::ReadFileBytes(ArchivePath());
       std::vector<Bytes> variants;
       for (std::size_t length = 0; length < original.size(); length += 1 + length / 16)
@@ -139,7 +149,7 @@ TEST_F(LoadFailureTest, TruncatedAndCorruptedArchivesFailCleanly) {
           variants.back()[at] ^= flip;
         }
       for (const Bytes& variant : variants) {
-        test::WriteFileBytes(ArchivePath(), variant);
+        Rewrite(variant);
         try {
           fArchive.LoadFromFile(ArchivePath());
         } catch (const EBSArchiveError&) {

@@ -26,6 +26,9 @@ class WriteFailureTest : public test::TempDirTest,
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+#ifdef _WIN32
+    GTEST_SKIP() << test::FileSizeLimit::kUnsupported;
+#endif
     // Random bytes: compression cannot make the second file fit under the limit either. The
     // second file is larger than a copy chunk, so uncompressed it is copied from disk.
     const std::size_t sizes[] = {200'000, 3'000'000, 1'000, 2'000};

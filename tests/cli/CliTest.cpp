@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <tbb/info.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/WideString.h"
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -152,6 +159,9 @@ TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
 }
 
 TEST_F(CliTest, ExtractNeverWritesThroughALinkInsideTheFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "MinGW's standard library cannot create symbolic links";
+#endif
   std::vector<std::string> names = {"linked\\evil.txt", "meshes\\bait.nif", "meshes\\ok.nif"};
   {
     TBSArchive archive;
@@ -238,8 +248,10 @@ TEST_F(CliTest, PackingAgainLeavesOutTheArchiveItWrites) {
       {P("mod/out.bsa"), "fo3", P("mod/out.bsa"), true},
       {P("mod/meshes/out.ba2"), "fo4", P("mod/meshes/out.ba2")},
       {P("mod/../mod/./x.bsa"), "sse", P("mod/x.bsa")},
-      {P("elsewhere/linked.bsa"), "oblivion", P("mod/textures/link.bsa")},
       {P("elsewhere/plain.bsa"), "fo3", ""},
+#ifndef _WIN32  // MinGW's standard library cannot create symbolic links
+      {P("elsewhere/linked.bsa"), "oblivion", P("mod/textures/link.bsa")},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -249,7 +261,9 @@ TEST_F(CliTest, PackingAgainLeavesOutTheArchiveItWrites) {
     test::WriteFileBytes(Path("mod/meshes/a.nif"), test::MakeBytes(3000, 1));
     test::WriteFileBytes(Path("mod/textures/b.dds"), test::MakeBytes(200, 2));
     test::WriteFileBytes(Path("mod/scripts/c.pex"), test::MakeBytes(10, 3));
+#ifndef _WIN32
     fs::create_symlink(Path("elsewhere/linked.bsa"), Path("mod/textures/link.bsa"));
+#endif
     const std::vector<std::string> pack = {"pack", P("mod"), c.archive, "--format", c.format};
 
     const RunResult first = Run(pack);
@@ -345,6 +359,9 @@ TEST_F(CliTest, VersionIsTheProjectsVersion) {
 }
 
 TEST_F(CliTest, ProgressBarsShowOnATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "No pseudo-terminal to give the program on Windows";
+#else
   for (int i = 0; i < 3; ++i)
     test::WriteFileBytes(Path("in/meshes/f" + std::to_string(i) + ".nif"), test::MakeBytes(100, i));
   const std::string packed = RunOnTerminal({"pack", P("in"), P("a.bsa"), "--format", "fo3"});
@@ -355,6 +372,7 @@ TEST_F(CliTest, ProgressBarsShowOnATerminal) {
   const std::string extracted = RunOnTerminal({"extract", P("a.bsa"), P("out")});
   EXPECT_NE(extracted.find("] 100% Extracted 3 of 3 files\r\n"), std::string::npos) << extracted;
   EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("in")));
+#endif
 }
 
 // A refusal that concerns one input file names it, whatever layer refused it, and leaves no
@@ -388,33 +406,68 @@ TEST_F(CliTest, PackRefusalsNameTheFile) {
   }
 }
 
-// Root reads every file, so the program then runs as an unprivileged user.
+#ifdef _WIN32
+// Files another program holds open without sharing cannot be read.
+class TUnreadableFiles {
+ public:
+  explicit TUnreadableFiles(const std::vector<fs::path>& paths) {
+    for (const fs::path& path : paths)
+      fHandles.push_back(
+          CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  }
+  ~TUnreadableFiles() {
+    for (HANDLE handle : fHandles) CloseHandle(handle);
+  }
+  TUnreadableFiles(const TUnreadableFiles&) = delete;
+  TUnreadableFiles& operator=(const TUnreadableFiles&) = delete;
+  test::TProgramOptions Options() const { return {}; }
+  static std::string Reason() { return platform::SystemErrorMessage(ERROR_SHARING_VIOLATION); }
+
+ private:
+  std::vector<HANDLE> fHandles;
+};
+#else
+// Files without any permission; root reads every file, so the program then runs as an
+// unprivileged user.
+class TUnreadableFiles {
+ public:
+  explicit TUnreadableFiles(const std::vector<fs::path>& paths) {
+    for (const fs::path& path : paths) fs::permissions(path, fs::perms::none);
+  }
+  test::TProgramOptions Options() const {
+    if (geteuid() != 0) return {};
+    return {.Wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}};
+  }
+  static std::string Reason() { return "Permission denied"; }
+};
+#endif
+
 TEST_F(CliTest, PackNamesAFileThatCannotBeRead) {
   test::WriteFileBytes(Path("in/meshes/a.nif"), test::MakeBytes(10, 1));
   test::WriteFileBytes(Path("in/meshes/locked.nif"), test::MakeBytes(10, 2));
   test::WriteFileBytes(Path("in/textures/locked.dds"), test::MakeTexture({}, 4));
   fs::create_directories(Path("out"));
   fs::permissions(Path("out"), fs::perms::all);
-  fs::permissions(Path("in/meshes/locked.nif"), fs::perms::none);
-  fs::permissions(Path("in/textures/locked.dds"), fs::perms::none);
-  const std::string user =
-      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const TUnreadableFiles unreadable({Path("in/meshes/locked.nif"), Path("in/textures/locked.dds")});
   const RunResult meshes =
-      Run({"pack", P("in/meshes"), P("out/a.bsa"), "--format", "morrowind"}, user);
+      Run({"pack", P("in/meshes"), P("out/a.bsa"), "--format", "morrowind"}, unreadable.Options());
   EXPECT_EQ(meshes.Code, 1);
   EXPECT_EQ(meshes.Err, "vesk-archive: error: locked.nif: Cannot open file \"" +
-                            P("in/meshes/locked.nif") + "\". Permission denied\n");
+                            P("in/meshes/locked.nif") + "\". " + unreadable.Reason() + "\n");
   const RunResult textures =
-      Run({"pack", P("in/textures"), P("out/t.ba2"), "--format", "fo4dds"}, user);
+      Run({"pack", P("in/textures"), P("out/t.ba2"), "--format", "fo4dds"}, unreadable.Options());
   EXPECT_EQ(textures.Code, 1);
   EXPECT_EQ(textures.Err, "vesk-archive: error: Cannot open file \"" + P("in/textures/locked.dds") +
-                              "\". Permission denied\n");
+                              "\". " + unreadable.Reason() + "\n");
   EXPECT_TRUE(fs::is_empty(Path("out")));
 }
 
 // The disk fills up while the archive is written: the message names the archive and gives the
 // system's reason, no archive or temporary file is left, and an earlier archive stays as it was.
 TEST_F(CliTest, PackOnAFullDiskKeepsTheEarlierArchive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
   test::WriteFileBytes(Path("in/meshes/big.nif"), test::MakeBytes(3'000'000, 1, false));
   test::WriteFileBytes(Path("in/meshes/small.nif"), test::MakeBytes(1'000, 2));
   const Bytes earlier = test::ToBytes("an archive from an earlier run");
@@ -425,18 +478,22 @@ TEST_F(CliTest, PackOnAFullDiskKeepsTheEarlierArchive) {
       std::vector<std::string> args = {"pack", P("in"),     P("out.bsa"), "--format",
                                        "sse",  "--threads", threads};
       if (compress) args.push_back("--compress");
-      const RunResult result = RunOnFullDisk(args, 1'000'000);
+      const RunResult result = Run(args, {.FileSizeLimit = 1'000'000});
       EXPECT_EQ(result.Code, 1);
       EXPECT_EQ(result.Err, "vesk-archive: error: Cannot write file \"" + P("out.bsa") +
                                 "\". File too large\n");
       EXPECT_EQ(test::ReadFileBytes(Path("out.bsa")), earlier);
       EXPECT_FALSE(fs::exists(Path("out.bsa.tmp")));
     }
+#endif
 }
 
 // A file that does not fit leaves nothing new behind: an earlier file of its name stays, and no
 // temporary file is left; the others are extracted.
 TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
   test::WriteFileBytes(Path("in/meshes/big.nif"), test::MakeBytes(3'000'000, 1, false));
   test::WriteFileBytes(Path("in/meshes/small.nif"), test::MakeBytes(1'000, 2));
   const Bytes earlier = test::ToBytes("extracted earlier");
@@ -445,7 +502,8 @@ TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
     ASSERT_EQ(Run({"pack", P("in"), P("a.archive"), "--format", format, "--compress"}).Code, 0);
     fs::remove_all(Path("out"));
     test::WriteFileBytes(Path("out/meshes/big.nif"), earlier);
-    const RunResult result = RunOnFullDisk({"extract", P("a.archive"), P("out")}, 1'000'000);
+    const RunResult result =
+        Run({"extract", P("a.archive"), P("out")}, {.FileSizeLimit = 1'000'000});
     EXPECT_EQ(result.Code, 1);
     EXPECT_EQ(result.Err,
               "vesk-archive: error: Cannot extract meshes\\big.nif: Cannot write file \"" +
@@ -456,11 +514,16 @@ TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
               (std::map<std::string, Bytes>{{"meshes/big.nif", earlier},
                                             {"meshes/small.nif", test::MakeBytes(1'000, 2)}}));
   }
+#endif
 }
 
 // Ctrl-C or a request to end while a large file is packed: the unfinished archive is removed,
 // one line says so, and the status is 128 + the signal.
 TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Signals are POSIX; Windows sends console control events, which a test without a "
+                  "console cannot send";
+#else
   fs::create_directories(Path("in/meshes"));
   { std::ofstream(Path("in/meshes/huge.nif")); }
   fs::resize_file(Path("in/meshes/huge.nif"), 4'000'000'000);  // sparse: takes no room
@@ -487,6 +550,7 @@ TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(Path("out.ba2")));
   }
+#endif
 }
 
 }  // namespace

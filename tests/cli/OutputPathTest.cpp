@@ -52,6 +52,9 @@ TEST(OutputPath, StoredNamesAreJudgedByTheRulesOfTheSystem) {
 class PrepareTargetTest : public test::TempDirTest {};
 
 TEST_F(PrepareTargetTest, LinksInsideTheFolderAreNeverPassedThrough) {
+#ifdef _WIN32
+  GTEST_SKIP() << "MinGW's standard library cannot create symbolic links";
+#endif
   const fs::path out = Path("out");
   fs::create_directories(out / "plain");
   fs::create_directories(Path("outside"));

@@ -89,7 +89,7 @@ TEST_F(ScriptingTest, FilesFromPacksTheListedFilesAsAFolderOfJustThemWould) {
 
     fromList[4] = "-";
     fromList[2] = P("stdin.bsa");
-    ASSERT_EQ(Run(fromList, "", " <" + Quote(P("list.txt"))).Code, 0);
+    ASSERT_EQ(Run(fromList, {.StandardInput = Path("list.txt")}).Code, 0);
     EXPECT_EQ(test::ReadFileBytes(Path("stdin.bsa")), test::ReadFileBytes(Path("folder.bsa")));
   }
 
@@ -108,7 +108,9 @@ TEST_F(ScriptingTest, FilesFromPacksTheListedFilesAsAFolderOfJustThemWould) {
 TEST_F(ScriptingTest, FilesFromRefusesWhatItCannotPackBeforeWriting) {
   WriteMod(Path("in"));
   test::WriteFileBytes(Path("elsewhere/x.nif"), test::MakeBytes(10, 1));
+#ifndef _WIN32  // MinGW's standard library cannot create symbolic links
   fs::create_directory_symlink(Path("elsewhere"), Path("in/linked"));
+#endif
   const struct {
     std::string Line;
     std::string Message;
@@ -119,7 +121,9 @@ TEST_F(ScriptingTest, FilesFromRefusesWhatItCannotPackBeforeWriting) {
        "Listed file lies outside the folder (line 2): meshes/../../elsewhere/x.nif"},
       {P("elsewhere/x.nif"),
        "Listed file lies outside the folder (line 2): " + P("elsewhere/x.nif")},
+#ifndef _WIN32
       {"linked\\x.nif", "Listed file lies outside the folder (line 2): linked\\x.nif"},
+#endif
       {"meshes", "Listed path is not a file (line 2): meshes"},
   };
   for (const auto& c : cases) {

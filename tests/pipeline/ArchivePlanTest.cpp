@@ -129,7 +129,7 @@ TEST_F(SparsePlanTest, GigabytesSplitIntoArchivesWithinTheLimit) {
   }
   EXPECT_EQ(packed, std::multiset<std::string>(list.begin(), list.end()));
   for (const auto& [folder, in] : setsOfFolder)
-    EXPECT_EQ(in.size(), folder == "meshes/huge" ? 2u : 1u) << folder;
+    EXPECT_EQ(in.size(), folder == NativePath("meshes/huge") ? 2u : 1u) << folder;
 
   // Splitting off, or a BA2 game without a limit of the user's: one archive, the list as it is.
   const auto whole = pipeline::PlanArchiveSets(game, {.SplitArchives = false}, list, {},

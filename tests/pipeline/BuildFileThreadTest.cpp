@@ -19,7 +19,7 @@ std::vector<std::string> Sorted(std::vector<std::string> lines) {
 class BuildFileThreadTest : public PackingTest {
  protected:
   std::string Full(const games::TVeskGame& game, std::string_view relative) {
-    return game.GetDataPath(true) + std::string(relative);
+    return game.GetDataPath(true) + NativePath(relative);
   }
 };
 
@@ -28,7 +28,7 @@ TEST_F(BuildFileThreadTest, SortsKeptFilesAndAppliesTheFilter) {
     SCOPED_TRACE(shortName);
     games::TVeskGame& game = Game(shortName);
     for (const char* file : {"root.txt", "direct.wav", "textures/Armor/a.DDS", "meshes/a.nif",
-                             "meshes/deep/er/b.nif", "scripts/source/x.psc", "Scripts/x.pex",
+                             "meshes/deep/er/b.nif", "Scripts/source/x.psc", "Scripts/x.pex",
                              "notes.dbx/readme.txt", "sound/fx/a.WAV", "meshes/old.bsa.bak"})
       WriteData(game, file, ToBytes("x"));
     state.archiveList = {"stale"};
@@ -104,12 +104,15 @@ TEST_F(BuildFileThreadTest, UnreadableFolderEmptiesBothListsAndSaysWhy) {
   const std::vector<std::string> log = port.LogLines();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "Background Loader: Error: Cannot read folder \"" + game.GetDataPath(true) +
-                        "\". No such file or directory");
+                        "\". " + FileNotFoundReason());
   EXPECT_EQ(log[1], "Background Loader: Error: No valid files were found in the directory!");
   EXPECT_EQ(port.Effects().back(), "run 0");
 }
 
 TEST_F(BuildFileThreadTest, LinksArePackedAsTheirTargetsAndCyclesEnd) {
+#ifdef _WIN32
+  GTEST_SKIP() << "MinGW's standard library cannot create symbolic links";
+#endif
   games::TVeskGame& game = Game("SSE");
   WriteFileBytes(Path("outside/real.nif"), ToBytes("real"));
   WriteData(game, "meshes/a.nif", ToBytes("x"));

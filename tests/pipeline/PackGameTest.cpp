@@ -1,17 +1,22 @@
-// `vesk-archive pack-game` run as a user would: the game found through a Wine prefix, the output
-// folder below the working folder, plugins.txt in the prefix's user folder.
+// `vesk-archive pack-game` run as a user would: the game found through the registry keys an
+// installer writes, the output folder below the working folder, plugins.txt in the user's local
+// application data. On Windows those are the machine's own keys and the user's own folder (of the
+// Wine prefix the tests run in); elsewhere a Wine prefix of the test.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "archive/BSArchive.h"
+#include "platform/KnownFolders.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/TextFile.h"
 #include "tests/archive/DDSFixtures.h"
 #include "tests/pipeline/PipelineTestSupport.h"
+#include "tests/support/RunProgram.h"
 
 namespace vesk::test {
 namespace {
@@ -24,62 +29,105 @@ struct TRun {
   std::string Err;
 };
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+constexpr std::string_view kGameFolders[] = {"Skyrim Special Edition", "Fallout4", "Fallout 76"};
+
+#ifdef _WIN32
+// The machine's game keys and the user's plugins.txt are shared by every test process: one test at
+// a time may change them.
+class TMachineGamesLock {
+ public:
+  TMachineGamesLock() : fMutex(CreateMutexW(nullptr, FALSE, L"VeskFileTool tests: game keys")) {
+    WaitForSingleObject(fMutex, INFINITE);
+  }
+  ~TMachineGamesLock() {
+    ReleaseMutex(fMutex);
+    CloseHandle(fMutex);
+  }
+  TMachineGamesLock(const TMachineGamesLock&) = delete;
+  TMachineGamesLock& operator=(const TMachineGamesLock&) = delete;
+
+ private:
+  HANDLE fMutex;
+};
+#endif
 
 class PackGameTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
+    if (IsSkipped()) return;
+#ifdef _WIN32
+    fLock = std::make_unique<TMachineGamesLock>();
+    for (std::string_view folder : kGameFolders) {
+      if (fs::exists(LocalAppData() / folder))
+        GTEST_SKIP() << "this user's " << folder << " folder is in use";
+      if (platform::SystemRegistry()
+              .ReadText(std::string(kRedirectedPublisherKey) + std::string(folder),
+                        "Installed Path")
+              .Status != platform::TRegistryStatus::rsNoKey)
+        GTEST_SKIP() << folder << " is installed on this machine";
+    }
+#else
     fs::create_directories(Prefix().Root() / "drive_c/users/tester");
+#endif
     fs::create_directories(Path("work"));
+  }
+
+  void TearDown() override {
+#ifdef _WIN32
+    fKeys.clear();
+    if (fLock)
+      for (std::string_view folder : kGameFolders) fs::remove_all(LocalAppData() / folder);
+    fLock.reset();
+#endif
+    GameTest::TearDown();
   }
 
   // With `fileSizeLimit`, as on a disk that fills up once a file reaches that many bytes.
   TRun Run(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0) {
-    std::string command =
-        "cd " + Quote(Path("work").string()) + " && WINEPREFIX=" + Quote(Prefix().Root().string()) +
-        " HOME=" + Quote(Path("home").string()) + " USER=tester " + Quote(VESK_ARCHIVE_EXE);
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " >../stdout.txt 2>../stderr.txt";
-    int code = -1;
-    if (fileSizeLimit != 0) {
-      code = RunWithFileSizeLimit(command, fileSizeLimit);
-    } else {
-      const int status = std::system(command.c_str());
-      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    TRun run{code, {}, ""};
-    std::istringstream out(std::string(ToText(Path("stdout.txt"))));
-    for (std::string line; std::getline(out, line);) run.Out.push_back(Unstamped(line));
-    run.Err = ToText(Path("stderr.txt"));
-    return run;
+    TProgramOptions options{.WorkingFolder = Path("work"), .FileSizeLimit = fileSizeLimit};
+#ifndef _WIN32
+    options.Environment = {"WINEPREFIX=" + Prefix().Root().string(),
+                           "HOME=" + Path("home").string(), "USER=tester"};
+#endif
+    const TProgramRun run = RunProgram(VESK_ARCHIVE_EXE, args, Path("output"), options);
+    TRun result{run.Code, {}, run.Err};
+    std::istringstream out(run.Out);
+    for (std::string line; std::getline(out, line);) result.Out.push_back(Unstamped(line));
+    return result;
   }
 
-  // Registers the game in the prefix and returns its data folder.
+  // Registers the game as its installer does and returns its data folder.
   fs::path Install(std::string_view regKey, std::string_view master) {
     const std::string root = InstallGame(regKey, master);
-    Prefix().AddKey(std::string(kRedirectedPublisherKey) + std::string(regKey),
-                    {StringValue("Installed Path", root)});
-    return Prefix().DriveC() / "Games" / regKey / "Data";
+    const std::string key = std::string(kRedirectedPublisherKey) + std::string(regKey);
+#ifdef _WIN32
+    fKeys.push_back(std::make_unique<TMachineKey>(key, "Installed Path", root));
+#else
+    SetMachineText(key, "Installed Path", root);
+#endif
+    return InstalledData(regKey);
   }
 
   fs::path LocalAppData() const {
+#ifdef _WIN32
+    return platform::ToFsPath(platform::SystemKnownFolders().LocalAppData());
+#else
     return fs::path(Dir()) / "prefix/drive_c/users/tester/AppData/Local";
+#endif
   }
 
-  static std::string ToText(const fs::path& file) {
-    const Bytes bytes = ReadFileBytes(file);
-    return std::string(bytes.begin(), bytes.end());
-  }
+ private:
+#ifdef _WIN32
+  std::unique_ptr<TMachineGamesLock> fLock;
+  std::vector<std::unique_ptr<TMachineKey>> fKeys;
+#endif
 };
 
-// The disk fills up while the archive is written: one error line that names the archive with the
-// system's reason, no "Done.", no location as if the files were there, and no archive left.
 TEST_F(PackGameTest, AFullDiskEndsTheArchiveWithOneError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
   const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
   WriteFileBytes(data / "meshes/big.nif", MakeBytes(3'000'000, 1, false));
   for (const char* threads : {"1", "2"}) {
@@ -97,10 +145,11 @@ TEST_F(PackGameTest, AFullDiskEndsTheArchiveWithOneError) {
                   "Background Loader: Updated Skyrim Special Edition's Plugins.txt file!",
               }));
     EXPECT_EQ(run.Err, "vesk-archive: error: the packing run logged 1 error\n");
-    const fs::path output = Path("work/VeskOutput/Skyrim Special Edition");
+    const fs::path output = Path(NativePath("work/VeskOutput/Skyrim Special Edition"));
     EXPECT_FALSE(fs::exists(output / "VeskFile.bsa"));
     EXPECT_FALSE(fs::exists(output / "VeskFile.bsa.tmp"));
   }
+#endif
 }
 
 TEST_F(PackGameTest, PacksTheDetectedGame) {
@@ -110,7 +159,7 @@ TEST_F(PackGameTest, PacksTheDetectedGame) {
   WriteFileBytes(data / "SKSE/plugins/x.dll", ToBytes("banned"));
   const TRun run = Run({"pack-game", "sse", "--compress", "--threads", "2"});
   ASSERT_EQ(run.Code, 0) << run.Err;
-  const fs::path output = Path("work/VeskOutput/Skyrim Special Edition");
+  const fs::path output = Path(NativePath("work/VeskOutput/Skyrim Special Edition"));
   EXPECT_EQ(run.Out, (std::vector<std::string>{
                          "Background Loader: Building File List...",
                          "Background Loader: Done.",

@@ -1,8 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +18,9 @@
 #include "archive/BSArchive.h"
 #include "archive/DDS.h"
 #include "platform/TextFile.h"
+#ifdef _WIN32
+#include "platform/win32/WideString.h"
+#endif
 #include "tests/archive/DDSFixtures.h"
 #include "tests/pipeline/PipelineTestSupport.h"
 
@@ -66,7 +73,8 @@ TEST_F(PackingRunTest, SkyrimSpecialEditionWithoutCopying) {
             }));
   const auto messages = port.Messages();
   EXPECT_EQ(messages[messages.size() - 2].Line,
-            "[00:00] Packed files can be found in [ VeskOutput/Skyrim Special Edition ]");
+            "[00:00] Packed files can be found in [ " +
+                NativePath("VeskOutput/Skyrim Special Edition") + " ]");
   EXPECT_TRUE(messages[messages.size() - 2].OnlyStatus);
   EXPECT_EQ(port.Effects().front(), "progress 0");
   EXPECT_EQ(port.Effects()[1], "busy 0 0");
@@ -158,10 +166,10 @@ TEST_F(PackingRunTest, FailedFileSequentiallyAndInParallel) {
     fs::remove(fs::path(game.DataFolderPath) / "meshes/b.nif");
     Pack(game, {.MultiThread = parallel});
 
-    const std::string failed =
-        "Background Archiver: Error: Couldn't pack meshes/b.nif into "
-        "Archive File: Cannot open file \"" +
-        game.GetDataPath(true) + "meshes/b.nif\". No such file or directory";
+    const std::string failed = "Background Archiver: Error: Couldn't pack " +
+                               NativePath("meshes/b.nif") +
+                               " into Archive File: Cannot open file \"" + game.GetDataPath(true) +
+                               NativePath("meshes/b.nif") + "\". " + FileNotFoundReason();
     // Progress lines depend on the order the files are taken in; the rest does not.
     std::vector<std::string> expected = {"Background Archiver: Starting Archive Packing.", failed};
     if (parallel)
@@ -187,11 +195,35 @@ TEST_F(PackingRunTest, NotATextureFailsAtCreation) {
   ASSERT_FALSE(log.empty());
   EXPECT_TRUE(log[0].starts_with(
       "Background Archiver: Error: Couldn't create Archive File: Not a valid DDS file: " +
-      game.GetDataPath(true) + "textures/fake.dds"))
+      game.GetDataPath(true) + NativePath("textures/fake.dds")))
       << log[0];
   EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.esl", "VeskFile.ini"}));
 }
 
+#ifdef _WIN32
+// The read-only attribute holds for every user, but only files keep their contents with it.
+bool MakeUnwritable(const fs::path& file) {
+  if (fs::is_directory(file)) return false;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  return true;
+}
+
+// What the system says when another file is renamed over it, as copies into the game replace
+// their targets; nothing when the system lets that happen (Wine does, Windows refuses).
+std::string WriteRefusal(const fs::path& file) {
+  const fs::path probe = file.string() + ".probe";
+  const fs::path scratch = file.string() + ".scratch";
+  fs::copy_file(file, probe);
+  MakeUnwritable(probe);
+  WriteFileBytes(scratch, ToBytes("new"));
+  std::error_code error;
+  fs::rename(scratch, probe, error);
+  fs::permissions(probe, fs::perms::owner_all);
+  fs::remove(probe);
+  fs::remove(scratch);
+  return error ? error.message() : std::string();
+}
+#else
 // Read-only for root too: the immutable attribute, where the file system has it.
 bool MakeUnwritable(const fs::path& file) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -204,7 +236,16 @@ bool MakeUnwritable(const fs::path& file) {
   return done;
 }
 
+std::string WriteRefusal(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY);
+  const std::string reason = std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  return reason;
+}
+#endif
+
 void MakeWritable(const fs::path& file) {
+#ifndef _WIN32
   const int fd = ::open(file.c_str(), O_RDONLY);
   int flags = 0;
   if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
@@ -212,6 +253,7 @@ void MakeWritable(const fs::path& file) {
     ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
   }
   if (fd >= 0) ::close(fd);
+#endif
   fs::permissions(file, fs::perms::owner_all);
 }
 
@@ -221,9 +263,8 @@ TEST_F(PackingRunTest, ReadOnlyTargetReportsTheReasonAndTheLocation) {
   const fs::path target = fs::path(game.DataFolderPath) / "VeskFile.bsa";
   WriteFileBytes(target, ToBytes("old"));
   if (!MakeUnwritable(target)) GTEST_SKIP() << "no way to make a file read-only for root here";
-  const int fd = ::open(target.c_str(), O_WRONLY);
-  const std::string reason = std::strerror(errno);
-  if (fd >= 0) ::close(fd);
+  const std::string reason = WriteRefusal(target);
+  if (reason.empty()) GTEST_SKIP() << "this system replaces a read-only file by renaming over it";
   ScanAndPack(game, {.AutoCopy = true});
   MakeWritable(target);
 
@@ -242,7 +283,9 @@ TEST_F(PackingRunTest, OutputFolderLifeCycle) {
   WriteData(game, "meshes/a.nif", MakeBytes(100, 11));
   WriteFileBytes(Output(game) / "leftover.txt", ToBytes("old"));
   WriteFileBytes(Path("keep/precious.txt"), ToBytes("mine"));
+#ifndef _WIN32  // MinGW's standard library cannot create symbolic links
   fs::create_directory_symlink(Path("keep"), Output(game) / "link");
+#endif
   ScanAndPack(game, {});
   EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.bsa", "VeskFile.esl"}));
   EXPECT_EQ(ReadFileBytes(Path("keep/precious.txt")), ToBytes("mine"));
@@ -307,18 +350,8 @@ class Archive2Test : public PackingRunTest {
   // A stand-in packer: prints in pieces, records its folder and list, writes the archive.
   std::string WriteFakePacker() {
     const fs::path packer = Path("Tools/Archive2/Archive2.exe");
-    WriteFileBytes(packer, ToBytes("#!/bin/sh\n"
-                                   "pwd > packer-folder.txt\n"
-                                   "cp TempArchiveFileList.txt packer-list.txt\n"
-                                   "echo \"$@\" > packer-arguments.txt\n"
-                                   "head -c 600 /dev/zero | tr '\\0' x\n"
-                                   "sleep 0.5\n"
-                                   "printf '  line one\\r\\nline two\\r\\n'\n"
-                                   "sleep 0.5\n"
-                                   "printf ' \\n '\n"
-                                   "sleep 0.5\n"
-                                   "printf 'BA2' > 'VeskFile - Textures.ba2'\n"));
-    fs::permissions(packer, fs::perms::owner_all);
+    fs::create_directories(packer.parent_path());
+    fs::copy_file(VESK_FAKE_ARCHIVE2_EXE, packer);
     return packer.string();
   }
 };
@@ -362,8 +395,17 @@ TEST_F(Archive2Test, PackerThatCannotStartIsAnError) {
   ScanAndPack(game, {.UseArchive2 = true});
   const std::vector<std::string> log = port.LogLines();
   ASSERT_GE(log.size(), 1u);
+#ifdef _WIN32
+  // The command line as the system got it, and its reason for a folder that is not there.
+  EXPECT_TRUE(log[0].starts_with("Archive2: Error: Cannot start \"" + game.ArchivePath + "\" -c="))
+      << log[0];
+  EXPECT_TRUE(log[0].ends_with(": " + platform::SystemErrorMessage(ERROR_FILE_NOT_FOUND)) ||
+              log[0].ends_with(": " + platform::SystemErrorMessage(ERROR_PATH_NOT_FOUND)))
+      << log[0];
+#else
   EXPECT_EQ(log[0],
-            "Archive2: Error: Cannot start " + game.ArchivePath + ": No such file or directory");
+            "Archive2: Error: Cannot start " + game.ArchivePath + ": " + FileNotFoundReason());
+#endif
   EXPECT_FALSE(fs::exists(Output(game) / "TempArchiveFileList.txt"));
 }
 
@@ -391,7 +433,9 @@ TEST_F(Archive2Test, NothingIsCopiedAfterAFailedStep) {
          fs::remove(fs::path(game.DataFolderPath) / "meshes/a.nif");
          return [] {};
        },
-       "Background Archiver: Error: Couldn't pack meshes/a.nif into Archive File: "},
+       "Background Archiver: Error: Couldn't pack " + NativePath("meshes/a.nif") +
+           " into Archive File: "},
+#ifndef _WIN32  // the stand-in packer is a shell script
       {"the packer fails", "FO76",
        [this](games::TVeskGame& game) -> std::function<void()> {
          game.ArchivePath = Path("Tools/Archive2/Archive2.exe").string();
@@ -402,6 +446,7 @@ TEST_F(Archive2Test, NothingIsCopiedAfterAFailedStep) {
          return [] {};
        },
        "Archive2: Error: Archive2 ended with exit code 2."},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -440,6 +485,9 @@ TEST_F(Archive2Test, NothingIsCopiedAfterAFailedStep) {
 
 // The real packer is a Windows program: on Linux it runs through Wine, in the game's own prefix.
 TEST_F(Archive2Test, AWindowsPackerRunsThroughWineInTheGamesPrefix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows runs the packer itself; Wine is the way of other systems";
+#else
   games::TVeskGame& game = Game("FO76");
   game.ArchivePath = Path("Tools/Archive2/Archive2.exe").string();
   game.WinePrefix = Path("fo76-prefix").string();
@@ -456,6 +504,7 @@ TEST_F(Archive2Test, AWindowsPackerRunsThroughWineInTheGamesPrefix) {
   EXPECT_EQ(ReadFileBytes(Output(game) / "wine.txt"),
             ToBytes(game.WinePrefix + " " + game.ArchivePath + "\n"));
   EXPECT_EQ(ReadFileBytes(Output(game) / "VeskFile - Textures.ba2"), ToBytes("BA2"));
+#endif
 }
 
 TEST_F(Archive2Test, OnlyFallout76UsesThePacker) {

@@ -114,9 +114,9 @@ games::TVeskGame& PackingTest::Game(std::string_view shortName) {
     if (install.ShortName != shortName) continue;
     const std::string root = InstallGame(install.RegKey, install.Master);
     const bool uninstallKey = shortName == "FO76";
-    Prefix().AddKey(std::string(uninstallKey ? kRedirectedUninstallKey : kRedirectedPublisherKey) +
-                        std::string(install.RegKey),
-                    {StringValue(uninstallKey ? "Path" : "Installed Path", root)});
+    SetMachineText(std::string(uninstallKey ? kRedirectedUninstallKey : kRedirectedPublisherKey) +
+                       std::string(install.RegKey),
+                   uninstallKey ? "Path" : "Installed Path", root);
     fGames = games::BuildGameTable(Environment(), fPayloads);
     for (auto& game : fGames)
       if (game->ShortName == shortName && game->isValidPath) return *game;

@@ -78,7 +78,7 @@ namespace vesk::test {
 // Relative path (with "/") and bytes of every file below a folder.
 std::map<std::string, Bytes> FilesBelow(const std::filesystem::path& folder);
 
-// Games installed in a Wine prefix of the test, the test's folder as the working folder (the
+// Games installed through registry keys of the test, the test's folder as the working folder (the
 // output folder lies below it), a recording port and a manual clock.
 class PackingTest : public GameTest {
  protected:

@@ -99,11 +99,13 @@ TEST_F(PluginsTxtTest, TheExactNameWinsAndAFolderIsNeverTaken) {
     const char* Folder;  // a folder named like the file, or nothing
     std::string Updated;
   } cases[] = {
+#ifndef _WIN32  // a file system blind to case holds one of them
       {"the exact name among others",
        {"Plugins.txt", "PLUGINS.TXT", "plugins.txt", "pLuGiNs.TxT"},
        nullptr,
        "plugins.txt"},
       {"a folder of the exact name", {"Plugins.txt"}, "plugins.txt", "Plugins.txt"},
+#endif
       {"another spelling only", {"PLUGINS.TXT"}, nullptr, "PLUGINS.TXT"},
   };
   games::TVeskGame& game = Game("SSE");
@@ -125,6 +127,9 @@ TEST_F(PluginsTxtTest, TheExactNameWinsAndAFolderIsNeverTaken) {
 // A plugins.txt that links to a mod manager's profile: the link stays, the profile's file is
 // updated, and nothing is left beside either.
 TEST_F(PluginsTxtTest, ALinkStaysAndTheFileBehindItIsUpdated) {
+#ifdef _WIN32
+  GTEST_SKIP() << "MinGW's standard library cannot create symbolic links";
+#endif
   games::TVeskGame& game = Game("FO4");
   const fs::path profile = Path("manager/profiles/Default/plugins.txt");
   fs::create_directories(profile.parent_path());
@@ -150,11 +155,13 @@ TEST_F(PluginsTxtTest, PermissionsAreKeptAndAReadOnlyFileIsRefused) {
   } cases[] = {
       {"read-only for everyone",
        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+#ifndef _WIN32  // Windows keeps a read-only attribute, not permission bits
       {"the owner's alone", fs::perms::owner_read | fs::perms::owner_write, true},
       {"the group may write too",
        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
            fs::perms::group_write | fs::perms::others_read,
        true},
+#endif
   };
   games::TVeskGame& game = Game("SSE");
   WriteData(game, "meshes/a.nif", ToBytes("x"));

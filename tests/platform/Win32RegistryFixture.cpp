@@ -73,5 +73,22 @@ void RegistryKeysTest::SetDword(std::string_view key, std::string_view name, std
   SetValue(key, name, REG_DWORD, &value, sizeof value);
 }
 
+TMachineKey::TMachineKey(std::string path, std::string_view name, std::string_view utf8)
+    : fPath(std::move(path)) {
+  const TKey key(fPath);
+  std::wstring text = Utf8ToWide(utf8);
+  text += L'\0';
+  EXPECT_EQ(key.Status(), ERROR_SUCCESS) << fPath;
+  EXPECT_EQ(RegSetValueExW(key.Get(), Utf8ToWide(name).c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(text.data()),
+                           static_cast<DWORD>(text.size() * sizeof(wchar_t))),
+            ERROR_SUCCESS)
+      << fPath;
+}
+
+TMachineKey::~TMachineKey() {
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, Utf8ToWide(fPath).c_str());
+}
+
 }  // namespace vesk::test
 #endif

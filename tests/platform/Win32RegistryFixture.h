@@ -35,5 +35,18 @@ class RegistryKeysTest : public TempDirTest {
   std::string fBase;
 };
 
+// A key written straight below HKEY_LOCAL_MACHINE, where installers write theirs, with one text
+// value; deleted again with the object. For tests of programs that read the machine's own keys.
+class TMachineKey {
+ public:
+  TMachineKey(std::string path, std::string_view name, std::string_view utf8);
+  ~TMachineKey();
+  TMachineKey(const TMachineKey&) = delete;
+  TMachineKey& operator=(const TMachineKey&) = delete;
+
+ private:
+  std::string fPath;
+};
+
 }  // namespace vesk::test
 #endif

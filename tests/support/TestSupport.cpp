@@ -1,6 +1,10 @@
 #include "tests/support/TestSupport.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/WideString.h"
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,10 +12,14 @@
 #include <csignal>
 #endif
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 
 namespace vesk::test {
 
@@ -39,6 +47,22 @@ void TempDirTest::TearDown() {
   std::filesystem::remove_all(fDir, ignored);
 }
 
+std::string NativePath(std::string_view relative) {
+  std::string path(relative);
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+  return path;
+}
+
+std::string FileNotFoundReason() {
+#ifdef _WIN32
+  return platform::SystemErrorMessage(ERROR_FILE_NOT_FOUND);
+#else
+  return std::strerror(ENOENT);
+#endif
+}
+
 Bytes ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -48,6 +72,9 @@ void WriteFileBytes(const std::filesystem::path& path, const Bytes& data) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  out.close();
+  // A fixture that silently kept the old contents would test something else.
+  if (!out) throw std::runtime_error("Cannot write the test file " + path.string());
 }
 
 Bytes ToBytes(std::string_view text) {

@@ -28,6 +28,11 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path fDir;
 };
 
+// A relative path written with "/" as this system spells it ("\\" on Windows).
+std::string NativePath(std::string_view relative);
+// What the system says of a file that is not there.
+std::string FileNotFoundReason();
+
 Bytes ReadFileBytes(const std::filesystem::path& path);
 // Creates the parent folders as needed.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& data);
