@@ -8,7 +8,8 @@ set(CMAKE_C_COMPILER ${VESK_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VESK_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${VESK_MINGW_TRIPLET}-windres)
 
-# VESK_MINGW_DEPS: the prefix of the libraries scripts/build-windows-deps builds for MinGW.
+# VESK_MINGW_DEPS: the prefixes of the libraries built for MinGW (scripts/build-windows-deps and,
+# for the window, scripts/build-qt-windows).
 set(CMAKE_FIND_ROOT_PATH /usr/${VESK_MINGW_TRIPLET} ${VESK_MINGW_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -18,7 +18,8 @@ constexpr const char* kOutput = "VeskOutput/Skyrim Special Edition";
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -39,7 +40,8 @@ class RunTest : public TWindowTest {
 
  private slots:
   void demoGameEndToEnd() {
-    const std::string demo = fs::path(VESK_SOURCE_DIR "/examples/Skyrim").lexically_normal();
+    const std::string demo =
+        fs::path(VESK_SOURCE_DIR "/examples/Skyrim").lexically_normal().string();
     WriteSettings("[General]\r\nbCompress=1\r\n[Paths]\r\nsSSEPath=" + demo + "/\r\n");
     auto window = MakeWindow();
     Choose(*window, QStringLiteral("Skyrim Special Edition"));
