@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "archive/ArchiveFormat.h"
+#include "archive/RecordSizes.h"
 
 namespace vesk {
 
-constexpr std::int64_t kBA2HeaderSize = 24;
 constexpr TMagic4 kBA2Magic = MakeMagic("BTDX");
 constexpr TMagic4 kBA2General = MakeMagic("GNRL");
 constexpr TMagic4 kBA2Textures = MakeMagic("DX10");

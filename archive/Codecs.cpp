@@ -32,6 +32,15 @@ LZ4F_preferences_t LZ4FramePreferences(int level) {
 
 constexpr std::size_t kLZ4PieceSize = 4 * 1024 * 1024;  // one independent block per piece
 
+// The room CompressLZ4 makes for the header, each piece and the end, added up: the most a frame
+// can take, and room enough that the output never grows while the frame is written.
+std::size_t LZ4FrameBound(std::size_t size, const LZ4F_preferences_t& prefs) {
+  const std::size_t fullPieces = size / kLZ4PieceSize;
+  const std::size_t rest = size % kLZ4PieceSize;
+  return LZ4F_HEADER_SIZE_MAX + fullPieces * LZ4F_compressBound(kLZ4PieceSize, &prefs) +
+         (rest > 0 ? LZ4F_compressBound(rest, &prefs) : 0) + LZ4F_compressBound(0, &prefs);
+}
+
 struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
@@ -218,13 +227,8 @@ std::size_t ZLibCompressedBound(std::size_t size) {
   return libdeflate_zlib_compress_bound(nullptr, size);
 }
 
-// The room CompressLZ4 makes for the header, each piece and the end, added up.
 std::size_t LZ4CompressedBound(std::size_t size) {
-  const LZ4F_preferences_t prefs = LZ4FramePreferences(kLZ4Level);
-  const std::size_t fullPieces = size / kLZ4PieceSize;
-  const std::size_t rest = size % kLZ4PieceSize;
-  return LZ4F_HEADER_SIZE_MAX + fullPieces * LZ4F_compressBound(kLZ4PieceSize, &prefs) +
-         (rest > 0 ? LZ4F_compressBound(rest, &prefs) : 0) + LZ4F_compressBound(0, &prefs);
+  return LZ4FrameBound(size, LZ4FramePreferences(kLZ4Level));
 }
 
 void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
@@ -236,8 +240,7 @@ void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>&
   // A file of several pieces gets room for its whole frame at once: growing piece by piece
   // would hold the old and the new block together, half as much memory again.
   if (input.size() > kLZ4PieceSize)
-    output.reserve(output.size() + LZ4F_compressFrameBound(input.size(), &prefs) +
-                   LZ4F_compressBound(kLZ4PieceSize, &prefs));
+    output.reserve(output.size() + LZ4FrameBound(input.size(), prefs));
   auto append = [&](std::size_t room, auto&& step) {
     const std::size_t start = output.size();
     output.resize(start + room);

@@ -3,12 +3,6 @@
 #include "archive/Codecs.h"
 
 namespace vesk {
-namespace {
-
-constexpr std::int64_t kRecordSize = 36;
-constexpr std::size_t kMinCompressedSize = 32;
-
-}  // namespace
 
 const TFormatFO4& FormatFO4() {
   static const TFormatFO4 kFormat(baFO4, kBA2Magic, 1, "Fallout 4 General");
@@ -18,7 +12,8 @@ const TFormatFO4& FormatFO4() {
 void TFormatFO4::Layout(TBSArchive&, TArchiveState& a, std::vector<std::string>& aFilesList) const {
   ReserveSlots(a, kBA2General, aFilesList.size());
   RefuseSameNameKeys(aFilesList);
-  a.fDataOffset = kBA2HeaderSize + kRecordSize * static_cast<std::int64_t>(aFilesList.size());
+  a.fDataOffset =
+      kBA2HeaderSize + kBA2GeneralRecordSize * static_cast<std::int64_t>(aFilesList.size());
 }
 
 void TFormatFO4::Compress(const TArchiveState&, TPreparedFile& prepared) const {
@@ -70,7 +65,7 @@ void TFormatFO4::WriteRecords(TArchiveState& a) const {
 
 void TFormatFO4::ReadRecords(TArchiveState& a, std::uint32_t count) const {
   auto& s = a.Stream();
-  CheckTableFits(s, count, kRecordSize, "file table runs past the end of the file");
+  CheckTableFits(s, count, kBA2GeneralRecordSize, "file table runs past the end of the file");
   a.fFilesFO4.resize(count);
   for (TBSFileFO4& record : a.fFilesFO4) {
     ReadNameKey(s, record);

@@ -9,8 +9,6 @@
 namespace vesk {
 namespace {
 
-constexpr std::int64_t kRecordSize = 24;  // file records and chunk records alike
-
 // Cuts the pixel data after the header into the texture's chunks, as pieces of the file.
 void PlanChunks(const TArchiveState& a, TPreparedFile& prepared) {
   const TDDSTexture& texture = prepared.Texture;
@@ -57,7 +55,7 @@ std::uint64_t ExtractedTextureSize(const TBSFileFO4& record) {
 std::int64_t FilledTableSize(const TArchiveState& a) {
   std::int64_t size = kBA2HeaderSize;
   for (const TBSFileFO4& record : a.fFilesFO4)
-    size += kRecordSize * (1 + static_cast<std::int64_t>(record.TexChunks.size()));
+    size += kBA2TextureRecordSize * (1 + static_cast<std::int64_t>(record.TexChunks.size()));
   return size;
 }
 
@@ -90,10 +88,10 @@ void TFormatFO4DDS::Layout(TBSArchive& archive, TArchiveState& a,
   for (const std::string& entry : aFilesList) {
     TDDSInfo info;
     a.fDDSInfoProc(archive, entry, info);
-    offset += kRecordSize * (1 + GetTexChunkCount(a, info));
+    offset += kBA2TextureRecordSize * (1 + GetTexChunkCount(a, info));
   }
   a.fDataOffset = offset;
-  a.fFreeChunkRecords = (offset - kBA2HeaderSize) / kRecordSize - std::ssize(aFilesList);
+  a.fFreeChunkRecords = (offset - kBA2HeaderSize) / kBA2TextureRecordSize - std::ssize(aFilesList);
 }
 
 // Refuses a texture whose chunks would leave the remaining slots less than one chunk record
@@ -166,7 +164,7 @@ void TFormatFO4DDS::WriteRecords(TArchiveState& a) const {
     WriteNameKey(s, record);
     s.WriteByte(record.UnknownTex);
     s.WriteByte(static_cast<std::uint8_t>(record.TexChunks.size()));
-    s.WriteWord(static_cast<std::uint16_t>(kRecordSize));
+    s.WriteWord(static_cast<std::uint16_t>(kBA2TextureRecordSize));
     s.WriteWord(record.Height);
     s.WriteWord(record.Width);
     s.WriteByte(record.NumMips);
@@ -185,7 +183,7 @@ void TFormatFO4DDS::WriteRecords(TArchiveState& a) const {
 
 void TFormatFO4DDS::ReadRecords(TArchiveState& a, std::uint32_t count) const {
   auto& s = a.Stream();
-  CheckTableFits(s, count, kRecordSize, "file table runs past the end of the file");
+  CheckTableFits(s, count, kBA2TextureRecordSize, "file table runs past the end of the file");
   a.fFilesFO4.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     TBSFileFO4& record = a.fFilesFO4[i];
@@ -198,7 +196,7 @@ void TFormatFO4DDS::ReadRecords(TArchiveState& a, std::uint32_t count) const {
     record.NumMips = s.ReadByte();
     record.DXGIFormat = s.ReadByte();
     record.CubeMaps = s.ReadWord();
-    CheckTableFits(s, chunkCount, kRecordSize,
+    CheckTableFits(s, chunkCount, kBA2TextureRecordSize,
                    "chunk table of record " + std::to_string(i) + " runs past the end of the file");
     record.TexChunks.resize(chunkCount);
     for (TBSTexChunkRec& chunk : record.TexChunks) {

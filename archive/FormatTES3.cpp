@@ -11,11 +11,9 @@ namespace vesk {
 namespace {
 
 constexpr TMagic4 kMagicTES3 = 0x100;
-constexpr std::uint32_t kHeaderSize = 12;  // magic, HashOffset, FileCount
-// Size and offset, name offset, hash, and at least a terminator per file.
-constexpr std::uint64_t kMinTableBytesPerFile = 8 + 4 + 8 + 1;
+// The file's table entries and at least the terminator of its name.
+constexpr std::uint64_t kMinTableBytesPerFile = kTES3FileTableBytes + 1;
 constexpr std::size_t kMaxNameLength = 255;
-constexpr std::uint64_t kOffsetLimit = std::uint64_t{1} << 32;
 
 struct TLayoutEntry {
   std::uint64_t Hash;
@@ -60,13 +58,13 @@ void TFormatTES3::Layout(TBSArchive&, TArchiveState& a,
 
   const std::uint64_t count = entries.size();
   const std::uint64_t hashOffset = 12 * count + nameBytes;
-  if (kHeaderSize + hashOffset + 8 * count >= kOffsetLimit)
+  if (kTES3HeaderSize + hashOffset + 8 * count >= kBSADataLimit)
     throw EBSArchiveError("Archive tables would pass 4 GiB");
   a.fFilesTES3.reserve(entries.size());
   for (const TLayoutEntry& entry : entries)
     a.fFilesTES3.push_back({entry.Hash, 0, 0, LowerAscii(entry.Entry)});
   a.fHeaderTES3 = {static_cast<std::uint32_t>(hashOffset), static_cast<std::uint32_t>(count)};
-  a.fDataOffset = static_cast<std::int64_t>(kHeaderSize + hashOffset + 8 * count);
+  a.fDataOffset = static_cast<std::int64_t>(kTES3HeaderSize + hashOffset + 8 * count);
   a.fSortedTables = true;
   // Callers that add in list order then store the data in name order.
   std::sort(aFilesList.begin(), aFilesList.end());
@@ -82,7 +80,7 @@ void TFormatTES3::Commit(TArchiveState& a, TPreparedFile& prepared) const {
 
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
-  if (static_cast<std::uint64_t>(offset) + size > kOffsetLimit)
+  if (static_cast<std::uint64_t>(offset) + size > kBSADataLimit)
     ThrowDataPast4GiB(prepared.FileName);
   WritePiece(stream, piece);
   file.Size = size;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "archive/ArchiveFormat.h"
+#include "archive/RecordSizes.h"
 
 namespace vesk {
 
@@ -12,7 +13,7 @@ class TFormatTES3 final : public TArchiveFormat {
   TFormatTES3();
 
   std::uint32_t FileCount(const TArchiveState& a) const override { return a.fHeaderTES3.FileCount; }
-  std::uint64_t DataLimit() const override { return std::uint64_t{1} << 32; }
+  std::uint64_t DataLimit() const override { return kBSADataLimit; }
 
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;

@@ -11,15 +11,16 @@
 namespace vesk {
 namespace {
 
-constexpr std::uint32_t kHeaderSize = 36;
 constexpr std::size_t kMaxFolderNameLength = 254;
 constexpr std::size_t kMaxFileNameLength = 255;
 constexpr std::size_t kMaxEmbeddedNameLength = 255;
-constexpr std::int64_t kDataLimit = std::int64_t{1} << 32;
 constexpr std::uint64_t kBlockLimit = kTES4CompressionToggle;
-constexpr std::uint32_t kMinCompressedSize = 32;
 
 // One list entry while the tables are laid out; parts are lowered code-page bytes.
+std::uint32_t FolderRecordSize(std::uint32_t version) {
+  return version == 105 ? kSSEFolderRecordSize : kTES4FolderRecordSize;
+}
+
 struct TLayoutEntry {
   THashPair Key;
   std::size_t Index;  // position in the caller's list: orders entries of equal keys
@@ -128,7 +129,7 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
                          std::vector<std::string>& aFilesList) const {
   auto& header = a.fHeaderTES4;
   header = {};
-  header.FoldersOffset = kHeaderSize;
+  header.FoldersOffset = kTES4HeaderSize;
   header.Flags = Version == 103 ? 0x703 : 0x3;
 
   std::vector<TLayoutEntry> entries;
@@ -141,11 +142,13 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
   for (std::size_t i = 0; i < entries.size(); ++i) aFilesList[i] = entries[i].Entry;
 
   const std::vector<std::size_t> nameLengths = BuildFolders(a, entries);
-  std::int64_t size = kHeaderSize + std::int64_t{header.FolderCount} * (Version == 105 ? 24 : 16) +
+  std::int64_t size = kTES4HeaderSize +
+                      std::int64_t{header.FolderCount} * FolderRecordSize(Version) +
                       header.FileNamesLength;
   for (std::size_t i = 0; i < a.fFoldersTES4.size(); ++i) {
     a.fFoldersTES4[i].Offset = size;
-    size += static_cast<std::int64_t>(nameLengths[i] + 2 + 16 * a.fFoldersTES4[i].Files.size());
+    size += static_cast<std::int64_t>(nameLengths[i] + 2 +
+                                      kTES4FileRecordSize * a.fFoldersTES4[i].Files.size());
   }
   a.fDataOffset = size;
   a.fSortedTables = true;
@@ -189,7 +192,8 @@ void TFormatTES4::Commit(TArchiveState& a, TPreparedFile& prepared) const {
                           prepared.FileName);
   auto& stream = a.Stream();
   const std::int64_t offset = stream.Position();
-  if (offset + static_cast<std::int64_t>(block) > kDataLimit) ThrowDataPast4GiB(prepared.FileName);
+  if (static_cast<std::uint64_t>(offset) + block > kBSADataLimit)
+    ThrowDataPast4GiB(prepared.FileName);
 
   file.Offset = offset;
   if (EmbedsNames(a)) stream.WriteStringLen(folder.Name + "\\" + file.Name, false);
@@ -246,7 +250,7 @@ void TFormatTES4::Load(TArchiveState& a) const {
                                &h.FolderNamesLength, &h.FileNamesLength, &h.FileFlags})
     *field = s.ReadCardinal();
   s.Seek(h.FoldersOffset);
-  CheckTableFits(s, h.FolderCount, Version == 105 ? 24 : 16, "folder count");
+  CheckTableFits(s, h.FolderCount, FolderRecordSize(Version), "folder count");
   a.fFoldersTES4.resize(h.FolderCount);
   for (TBSFolderTES4& folder : a.fFoldersTES4) {
     folder.Hash = s.ReadUInt64();
@@ -260,7 +264,7 @@ void TFormatTES4::Load(TArchiveState& a) const {
   }
   for (TBSFolderTES4& folder : a.fFoldersTES4) {
     folder.Name = s.ReadStringLen(true);
-    CheckTableFits(s, folder.FileCount, 16, "file count of folder " + folder.Name);
+    CheckTableFits(s, folder.FileCount, kTES4FileRecordSize, "file count of folder " + folder.Name);
     folder.Files.resize(folder.FileCount);
     for (TBSFileTES4& file : folder.Files) {
       file.Hash = s.ReadUInt64();

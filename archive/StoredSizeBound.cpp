@@ -1,23 +1,14 @@
 #include "archive/StoredSizeBound.h"
 
 #include "archive/Codecs.h"
+#include "archive/RecordSizes.h"
 
 namespace vesk {
 namespace {
 
-// Names are counted in UTF-8, which takes at least as many bytes as any code page the archives
-// store them in.
-constexpr std::uint64_t kTES3Header = 12;
-constexpr std::uint64_t kTES3FileRecords = 8 + 4 + 8;  // size and offset, name offset, hash
-constexpr std::uint64_t kTES4Header = 36;
-constexpr std::uint64_t kTES4FileRecord = 16;
 constexpr std::uint64_t kTES4CompressedPrefix = 4;  // the original size in front of the data
-constexpr std::uint64_t kBA2Header = 24;
-constexpr std::uint64_t kBA2GeneralRecord = 36;
-constexpr std::uint64_t kBA2TextureRecord = 24;  // the texture's record and each chunk's alike
 constexpr std::uint64_t kBA2MaxChunks = 4;
 constexpr std::uint64_t kBA2NameLength = 2;
-constexpr std::uint64_t kMinCompressedSize = 32;
 
 bool IsTES4(TBSArchiveType type) {
   return type == baTES4 || type == baFO3 || type == baSSE;
@@ -31,30 +22,34 @@ std::string_view FilePart(std::string_view name) {
 }  // namespace
 
 std::uint64_t TStoredSizeBound::Archive() const {
-  if (fType == baTES3) return kTES3Header;
-  return IsTES4(fType) ? kTES4Header : kBA2Header;
+  if (fType == baTES3) return kTES3HeaderSize;
+  if (IsTES4(fType)) return kTES4HeaderSize;
+  return static_cast<std::uint64_t>(kBA2HeaderSize);
 }
 
 std::uint64_t TStoredSizeBound::Folder(std::string_view aFolder) const {
   if (!IsTES4(fType)) return 0;
   // The folder record, then its name with a length byte and a terminator before its files.
-  return (fType == baSSE ? 24 : 16) + aFolder.size() + 2;
+  return (fType == baSSE ? kSSEFolderRecordSize : kTES4FolderRecordSize) + aFolder.size() + 2;
 }
 
+// Names are counted in UTF-8, which takes at least as many bytes as any code page the archives
+// store them in.
 std::uint64_t TStoredSizeBound::File(std::string_view aFileName, std::uint64_t aSize) const {
   switch (fType) {
     case baTES3:
-      return kTES3FileRecords + aFileName.size() + 1 + aSize;
+      return kTES3FileTableBytes + aFileName.size() + 1 + aSize;
     case baFO4:
-      return kBA2GeneralRecord + kBA2NameLength + aFileName.size() + Data(aSize);
+      return kBA2GeneralRecordSize + kBA2NameLength + aFileName.size() + Data(aSize);
     case baFO4dds:
       // Every chunk is a stream of its own; the DDS header is not stored, so the file's size is
       // more than its chunks hold.
-      return kBA2TextureRecord * (1 + kBA2MaxChunks) + kBA2NameLength + aFileName.size() +
+      return kBA2TextureRecordSize * (1 + kBA2MaxChunks) + kBA2NameLength + aFileName.size() +
              Data(aSize) + (fCompress ? kBA2MaxChunks * ZLibCompressedBound(0) : 0);
     default:
       // The file's record and name, and the whole name again when the archive embeds names.
-      return kTES4FileRecord + FilePart(aFileName).size() + 1 + aFileName.size() + 1 + Data(aSize);
+      return kTES4FileRecordSize + FilePart(aFileName).size() + 1 + aFileName.size() + 1 +
+             Data(aSize);
   }
 }
 

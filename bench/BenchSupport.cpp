@@ -71,11 +71,20 @@ void HandleOptions(int argc, char** argv, const char* usage) {
   }
 }
 
+std::filesystem::path WorkFolderArgument(int argc, char** argv,
+                                         const std::string& defaultWorkName) {
+  return argc > 1 ? std::filesystem::path(argv[1])
+                  : std::filesystem::temp_directory_path() / defaultWorkName;
+}
+
+std::uint64_t MegabytesArgument(int argc, char** argv, std::uint64_t defaultMegabytes) {
+  return (argc > 2 ? std::stoull(argv[2]) : defaultMegabytes) * 1'000'000ull;
+}
+
 TBenchCorpus CorpusFromArguments(int argc, char** argv, const std::string& defaultWorkName) {
   TBenchCorpus corpus;
-  corpus.Work = argc > 1 ? std::filesystem::path(argv[1])
-                         : std::filesystem::temp_directory_path() / defaultWorkName;
-  const std::uint64_t bytes = (argc > 2 ? std::stoull(argv[2]) : 300) * 1'000'000ull;
+  corpus.Work = WorkFolderArgument(argc, argv, defaultWorkName);
+  const std::uint64_t bytes = MegabytesArgument(argc, argv, 300);
   std::filesystem::create_directories(corpus.Work);
   corpus.Root = corpus.Work / "corpus";
   std::printf("Corpus of %.0f MB in %s\n", static_cast<double>(bytes) / 1e6, corpus.Root.c_str());

@@ -30,6 +30,11 @@ std::vector<std::string> MakeCorpus(const std::filesystem::path& root, std::uint
 // with "-" is refused the same way on stderr, so no option is ever taken for a folder name.
 void HandleOptions(int argc, char** argv, const char* usage);
 
+// The arguments every program takes first: `<program> [work folder] [MB]`. The work folder is
+// defaultWorkName in the temporary folder when none is given; the size comes back in bytes.
+std::filesystem::path WorkFolderArgument(int argc, char** argv, const std::string& defaultWorkName);
+std::uint64_t MegabytesArgument(int argc, char** argv, std::uint64_t defaultMegabytes);
+
 // The working folder and corpus a benchmark program runs on: `<program> [work folder] [corpus MB]`.
 struct TBenchCorpus {
   std::filesystem::path Work;

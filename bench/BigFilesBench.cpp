@@ -78,9 +78,8 @@ int main(int argc, char** argv) {
       "vesk_bigfiles_bench [work folder] [MB per file, default 100] [files, default 12]\n"
       "Peak memory of vesk-archive packing and extracting a few big random files, and refusing "
       "a set of sparse files that cannot fit a BSA.");
-  const fs::path work =
-      argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vesk-bigfiles-bench";
-  const std::uint64_t fileBytes = (argc > 2 ? std::stoull(argv[2]) : 100) * 1'000'000ull;
+  const fs::path work = vesk::bench::WorkFolderArgument(argc, argv, "vesk-bigfiles-bench");
+  const std::uint64_t fileBytes = vesk::bench::MegabytesArgument(argc, argv, 100);
   const int count = argc > 3 ? std::stoi(argv[3]) : 12;
   fs::remove_all(work);
   fs::create_directories(work / "random/meshes");
