@@ -3,31 +3,19 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/TextRules.h"
+
 namespace vesk::app {
 namespace {
 
-bool IsBlankChar(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
 std::string Trim(std::string_view text) {
-  while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return std::string(Trimmed(text));
 }
 
 template <typename T>
 auto FindByName(T& items, std::string_view name, auto member) {
   return std::ranges::find_if(items,
-                              [&](const auto& item) { return SameName(item.*member, name); });
+                              [&](const auto& item) { return SameText(item.*member, name); });
 }
 
 std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base) {
@@ -111,7 +99,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   const TSection* found = FindSection(section);
   if (!found) return defaultValue;
   const auto entry = std::ranges::find_if(
-      found->Entries, [&](const TEntry& e) { return e.HasValue && SameName(e.Key, key); });
+      found->Entries, [&](const TEntry& e) { return e.HasValue && SameText(e.Key, key); });
   return entry == found->Entries.end() ? defaultValue : entry->Value;
 }
 
@@ -137,7 +125,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key,
                            const std::string& value) {
   std::vector<TEntry>& entries = SectionForWriting(section).Entries;
   const auto entry = std::ranges::find_if(
-      entries, [&](const TEntry& e) { return e.HasValue && SameName(e.Key, key); });
+      entries, [&](const TEntry& e) { return e.HasValue && SameText(e.Key, key); });
   if (entry != entries.end())
     entry->Value = value;
   else

@@ -259,17 +259,14 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   SettingFileFlags->setFont(MonoFont(11));
   SplitLimit = Named(new QLabel(QStringLiteral("Split Limit (MiB)")), "SplitLimit");
   SettingSplitLimit = Named(new QLineEdit, "SettingSplitLimit");
-  for (QWidget* widget :
-       {static_cast<QWidget*>(SplitLimit), static_cast<QWidget*>(SettingSplitLimit)})
-    widget->setToolTip(QString::fromUtf8(kSplitLimitHint));
   for (QLineEdit* edit : {SettingArchiveFlags, SettingFileFlags, SettingSplitLimit})
     edit->setFixedWidth(64);
-  for (QWidget* widget :
-       {static_cast<QWidget*>(ArchiveFlags), static_cast<QWidget*>(SettingArchiveFlags)})
-    widget->setToolTip(QString::fromUtf8(kArchiveFlagsHint));
-  for (QWidget* widget :
-       {static_cast<QWidget*>(FileFlags), static_cast<QWidget*>(SettingFileFlags)})
-    widget->setToolTip(QString::fromUtf8(kFileFlagsHint));
+  const auto giveHint = [](QWidget* label, QWidget* edit, const char* hint) {
+    for (QWidget* widget : {label, edit}) widget->setToolTip(QString::fromUtf8(hint));
+  };
+  giveHint(ArchiveFlags, SettingArchiveFlags, kArchiveFlagsHint);
+  giveHint(FileFlags, SettingFileFlags, kFileFlagsHint);
+  giveHint(SplitLimit, SettingSplitLimit, kSplitLimitHint);
   auto* flagLayout = new QGridLayout(AdvancedSettings);
   flagLayout->setContentsMargins(6, 2, 6, 2);
   flagLayout->setVerticalSpacing(2);
@@ -279,12 +276,7 @@ QWidget* TVeskWindow::CreateArchiveSettingsBox() {
   flagLayout->addWidget(SettingFileFlags, 1, 1);
   flagLayout->addWidget(SplitLimit, 2, 0);
   flagLayout->addWidget(SettingSplitLimit, 2, 1);
-  for (QWidget* widget :
-       {static_cast<QWidget*>(AdvancedSettings), static_cast<QWidget*>(ArchiveFlags),
-        static_cast<QWidget*>(SettingArchiveFlags), static_cast<QWidget*>(FileFlags),
-        static_cast<QWidget*>(SettingFileFlags), static_cast<QWidget*>(SplitLimit),
-        static_cast<QWidget*>(SettingSplitLimit)})
-    widget->setEnabled(false);
+  SettingAdvancedClick();  // off, as its box starts
 
   auto* layout = new QVBoxLayout(box);
   for (QWidget* widget : std::initializer_list<QWidget*>{

@@ -35,9 +35,10 @@ TArchiveThread::TArchiveThread(const TWorkerContext& context, games::TVeskGame& 
 
 void TArchiveThread::Execute() {
   UpdateUI(false, false);
-  // After a failed step the output folder holds a previous run's files or a partial archive:
-  // nothing of it goes into the game, and no location is shown.
-  const bool packed = Guarded([this] { PackingSteps(); }) && !fStepFailed;
+  Guarded([this] { PackingSteps(); });
+  // After a failed step (this run's or a nested worker's) the output folder holds a previous
+  // run's files or a partial archive: nothing of it goes into the game, and no location is shown.
+  const bool packed = !ReportedError();
   if (settings.RegisterPlugin) RegisterPlugin();
   Guarded([this] { DeleteListFile(); });
   bool copied = false;
@@ -49,15 +50,12 @@ void TArchiveThread::Execute() {
   if (packed && !copied) ShowLocation();
 }
 
-// A failing step becomes an "Error: " line, so the closing steps after it still run. Returns
-// whether the step ran through.
-bool TArchiveThread::Guarded(const std::function<void()>& step) {
+// A failing step becomes an "Error: " line, so the closing steps after it still run.
+void TArchiveThread::Guarded(const std::function<void()>& step) {
   try {
     step();
-    return true;
   } catch (const std::exception& e) {
     AddMessage(ErrorText(e), true, false);
-    return false;
   }
 }
 
@@ -106,8 +104,7 @@ void TArchiveThread::BuildArchive(const std::vector<std::string>& fileList,
                                   const TArchiveSettings& archiveSettings, const std::string& path,
                                   const std::string& name) {
   TBuildArchiveThread builder(Context(), thisGame, fileList, archiveSettings, path);
-  builder.RunAndWait();
-  if (builder.ReportedError()) fStepFailed = true;
+  RunNested(builder);
   if (sets.size() > 1) ReportArchive(path, name, fileList.size());
 }
 
@@ -127,9 +124,7 @@ void TArchiveThread::PackTexturesWithArchive2() {
   platform::WriteTextFile(ToFsPath(ListFilePath()), textList);
   TArchiveWrapperThread packer(Context(), thisGame.ArchivePath, ListFilePath(),
                                thisGame.WinePrefix);
-  packer.RunAndWait();
-  if (!packer.ReportedError()) return;
-  fStepFailed = true;
+  if (RunNested(packer)) return;
   // Whatever a failed packer left behind is no archive the game could be given.
   std::error_code ignored;
   fs::remove(ToFsPath(thisGame.BSATexturePath), ignored);

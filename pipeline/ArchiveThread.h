@@ -21,7 +21,7 @@ class TArchiveThread final : public TVeskThread {
   void Execute() override;
 
  private:
-  bool Guarded(const std::function<void()>& step);
+  void Guarded(const std::function<void()>& step);
   void PackingSteps();
   void WritePayloads();
   std::vector<std::string> MainArchiveNames() const;
@@ -44,7 +44,6 @@ class TArchiveThread final : public TVeskThread {
   TArchiveSettings settings;
   games::TVeskGame& thisGame;
   std::vector<TArchiveSet> sets;  // what the run writes, planned at its start
-  bool fStepFailed = false;       // a builder or the packer reported an error
 };
 
 }  // namespace vesk::pipeline

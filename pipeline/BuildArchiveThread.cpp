@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "archive/DDS.h"
+#include "archive/RelativeName.h"
 #include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveSizeWarning.h"
 #include "pipeline/FlagOverrides.h"
-#include "platform/Paths.h"
 
 namespace vesk::pipeline {
 
@@ -26,14 +26,10 @@ TBuildArchiveThread::TBuildArchiveThread(const TWorkerContext& context,
 void TBuildArchiveThread::Execute() {
   rootName = State().scannedFolder;
   Prefix = "Background Archiver: ";
-  // Names inside archives always use "\", whatever the file system's separator.
+  // The names the run's plan measured the archive by.
   std::vector<std::string> relList;
   relList.reserve(fileList.size());
-  for (const std::string& file : fileList) {
-    std::string name = file.substr(std::min(rootName.size(), file.size()));
-    std::replace(name.begin(), name.end(), platform::kPathSeparator, '\\');
-    relList.push_back(std::move(name));
-  }
+  for (const std::string& file : fileList) relList.push_back(RelativeArchiveName(rootName, file));
 
   TBSArchive archive;
   if (ArchiveKind() == baFO4dds) archive.SetDDSInfoProc(GetDDSInfo);
@@ -55,7 +51,7 @@ void TBuildArchiveThread::Execute() {
     ReportFailure(std::string("Error: Couldn't save Archive File: ") + e.what());
     return;
   }
-  if (const auto warning = ArchiveSizeWarning(ArchivePath(), ArchiveKind()))
+  if (const auto warning = ArchiveSizeWarning(archivePath, ArchiveKind()))
     AddMessage(*warning, true, false);
   AddMessage(Named("Archive Packing: Done.", "Texture Archive Packing: Done.",
                    "Main Archive Packing: Done."),
@@ -68,9 +64,9 @@ void TBuildArchiveThread::CreateArchive(TBSArchive& archive, std::vector<std::st
   archive.SetShareData(settings.BinShare);
   if (thisGame.isBA2) {
     std::vector<std::string> fullPaths = fileList;
-    archive.CreateArchive(ArchivePath(), ArchiveKind(), fullPaths);
+    archive.CreateArchive(archivePath, ArchiveKind(), fullPaths);
   } else {
-    archive.CreateArchive(ArchivePath(), thisGame.BSAType, relList);
+    archive.CreateArchive(archivePath, thisGame.BSAType, relList);
   }
   if (TakesFlagOverrides(thisGame.BSAType) && settings.UseFlags)
     ApplyFlagOverrides(archive, settings.ArchFlags, settings.FileFlags);
@@ -132,11 +128,6 @@ void TBuildArchiveThread::ReportAddFailure(std::size_t position, const std::exce
 void TBuildArchiveThread::ReportFailure(const std::string& logLine) {
   AddMessage("Error: See Log for details.", true, true);
   AddMessage(logLine, false, false);
-}
-
-std::string TBuildArchiveThread::ArchivePath() const {
-  if (!archivePath.empty()) return archivePath;
-  return settings.Texture ? thisGame.BSATexturePath : thisGame.BSAMainPath;
 }
 
 // Skyrim's texture archive is a BSA like its main one.

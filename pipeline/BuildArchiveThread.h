@@ -14,10 +14,10 @@ namespace vesk::pipeline {
 class TBuildArchiveThread final : public TVeskThread {
  public:
   // fileList (full paths below the state's scannedFolder) must outlive the builder. The archive
-  // goes to archivePath; empty: the profile's own main or texture archive.
+  // goes to archivePath.
   TBuildArchiveThread(const TWorkerContext& context, const games::TVeskGame& thisGame,
                       const std::vector<std::string>& fileList, TArchiveSettings settings,
-                      std::string archivePath = {});
+                      std::string archivePath);
 
  protected:
   void Execute() override;
@@ -28,7 +28,6 @@ class TBuildArchiveThread final : public TVeskThread {
   void ReportAdded();
   void ReportAddFailure(std::size_t position, const std::exception& failure);
   void ReportFailure(const std::string& logLine);
-  std::string ArchivePath() const;
   TBSArchiveType ArchiveKind() const;
   std::string Named(const char* bsa, const char* texture, const char* main) const;
 

@@ -58,6 +58,13 @@ void TVeskThread::RunAndWait() {
   thread.join();
 }
 
+bool TVeskThread::RunNested(TVeskThread& worker) {
+  worker.RunAndWait();
+  if (!worker.ReportedError()) return true;
+  fReportedError = true;
+  return false;
+}
+
 // An escaping failure would end the process; the user gets its text instead.
 void TVeskThread::RunGuarded() noexcept {
   try {
