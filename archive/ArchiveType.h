@@ -15,4 +15,9 @@ enum class TBSArchiveType : std::uint8_t {
 };
 using enum TBSArchiveType;
 
+// The BSA versions 103 to 105: one layout, the flag words and the 4 GiB offsets.
+constexpr bool IsSkyrimFamily(TBSArchiveType type) {
+  return type == baTES4 || type == baFO3 || type == baSSE;
+}
+
 }  // namespace vesk

@@ -10,10 +10,6 @@ constexpr std::uint64_t kTES4CompressedPrefix = 4;  // the original size in fron
 constexpr std::uint64_t kBA2MaxChunks = 4;
 constexpr std::uint64_t kBA2NameLength = 2;
 
-bool IsTES4(TBSArchiveType type) {
-  return type == baTES4 || type == baFO3 || type == baSSE;
-}
-
 std::string_view FilePart(std::string_view name) {
   const std::size_t slash = name.rfind('\\');
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
@@ -23,12 +19,12 @@ std::string_view FilePart(std::string_view name) {
 
 std::uint64_t TStoredSizeBound::Archive() const {
   if (fType == baTES3) return kTES3HeaderSize;
-  if (IsTES4(fType)) return kTES4HeaderSize;
+  if (IsSkyrimFamily(fType)) return kTES4HeaderSize;
   return static_cast<std::uint64_t>(kBA2HeaderSize);
 }
 
 std::uint64_t TStoredSizeBound::Folder(std::string_view aFolder) const {
-  if (!IsTES4(fType)) return 0;
+  if (!IsSkyrimFamily(fType)) return 0;
   // The folder record, then its name with a length byte and a terminator before its files.
   return (fType == baSSE ? kSSEFolderRecordSize : kTES4FolderRecordSize) + aFolder.size() + 2;
 }
@@ -58,7 +54,7 @@ std::uint64_t TStoredSizeBound::Data(std::uint64_t aSize) const {
   if (fType == baFO4dds) return ZLibCompressedBound(aSize);  // every chunk, however small
   if (aSize < kMinCompressedSize) return aSize;
   if (fType == baSSE) return kTES4CompressedPrefix + LZ4CompressedBound(aSize);
-  return (IsTES4(fType) ? kTES4CompressedPrefix : 0) + ZLibCompressedBound(aSize);
+  return (IsSkyrimFamily(fType) ? kTES4CompressedPrefix : 0) + ZLibCompressedBound(aSize);
 }
 
 }  // namespace vesk

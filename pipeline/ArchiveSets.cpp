@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "archive/RecordSizes.h"
 #include "archive/RelativeName.h"
 #include "pipeline/ArchivePlan.h"
 #include "platform/AsciiCase.h"
@@ -16,11 +17,6 @@ constexpr std::string_view kStem = "VeskFile";
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 // The games fail to load a BSA past 2 GiB; its 32-bit offsets end at 4 GiB.
 constexpr std::uint64_t kBSALoadableSize = 2 * kGiB;
-constexpr std::uint64_t kBSAOffsetLimit = 4 * kGiB;
-
-bool IsBSA(TBSArchiveType type) {
-  return type == baTES4 || type == baFO3 || type == baSSE;
-}
 
 // Every name the profiles give begins with the stem; the set's number follows it.
 std::string Numbered(std::string_view name, std::size_t index) {
@@ -102,8 +98,9 @@ bool CompressesArchive(const TArchiveSettings& settings, bool hasSounds) {
 std::optional<std::uint64_t> SplitLimit(const TArchiveSettings& settings, TBSArchiveType type) {
   if (!settings.SplitArchives) return std::nullopt;
   if (settings.SplitLimit > 0)
-    return IsBSA(type) ? std::min(settings.SplitLimit, kBSAOffsetLimit) : settings.SplitLimit;
-  if (IsBSA(type)) return kBSALoadableSize;
+    return IsSkyrimFamily(type) ? std::min(settings.SplitLimit, kBSADataLimit)
+                                : settings.SplitLimit;
+  if (IsSkyrimFamily(type)) return kBSALoadableSize;
   return std::nullopt;  // BA2 offsets are 64-bit
 }
 

@@ -23,7 +23,7 @@ std::int32_t HexToInt(std::string_view text) {
 }
 
 bool TakesFlagOverrides(TBSArchiveType type) {
-  return type == baTES4 || type == baFO3 || type == baSSE;
+  return IsSkyrimFamily(type);
 }
 
 void ApplyFlagOverrides(TBSArchive& archive, std::uint32_t archiveFlags, std::uint32_t fileFlags) {
