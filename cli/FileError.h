@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "archive/ArchiveError.h"
+
 namespace vesk::cli {
 
 class EFileFailure : public std::runtime_error {
@@ -16,12 +18,15 @@ class EFileFailure : public std::runtime_error {
 // "...: <name>" and the file layer's "... \"<path>\" ..." forms).
 std::string NameTheFile(std::string_view file, std::string_view message);
 
-// Runs `action`; a failure leaves as an EFileFailure whose message names `file`.
+// Runs `action`; a failure leaves as an EFileFailure whose message names `file`. A failed write
+// of the archive leaves as it is: it names the archive, and `file` is not to blame.
 template <class Action>
 decltype(auto) AboutFile(std::string_view file, Action&& action) {
   try {
     return std::forward<Action>(action)();
   } catch (const EFileFailure&) {
+    throw;
+  } catch (const EArchiveWriteError&) {
     throw;
   } catch (const std::exception& e) {
     throw EFileFailure(NameTheFile(file, e.what()));

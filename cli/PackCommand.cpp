@@ -98,14 +98,7 @@ void AddFiles(TBSArchive& archive, const TPackInput& input, unsigned threads,
       return false;
     });
   });
-  if (!failure) return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const EArchiveWriteError&) {
-    throw;  // the archive's failure: the file being added is not to blame
-  } catch (const std::exception& e) {
-    throw EFileFailure(NameTheFile(input.Files[failed].Name, e.what()));
-  }
+  if (failure) AboutFile(input.Files[failed].Name, [&] { std::rethrow_exception(failure); });
 }
 
 TPackSummary Pack(const TPackOptions& options) {

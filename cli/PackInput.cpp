@@ -103,8 +103,9 @@ TPackFile ListedFile(const std::string& root, const fs::path& canonicalRoot,
     throw describe("Listed file lies outside the folder");
   const fs::path path = platform::ToFsPath(root) / relative;
   std::error_code error;
-  if (!fs::exists(path, error)) throw describe("Listed file does not exist");
-  if (!fs::is_regular_file(path, error)) throw describe("Listed path is not a file");
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) throw describe("Listed file does not exist");
+  if (!fs::is_regular_file(status)) throw describe("Listed path is not a file");
   if (!IsBelow(fs::weakly_canonical(path.parent_path()), canonicalRoot))
     throw describe("Listed file lies outside the folder");
   return PackFile(root, path, fs::file_size(path));

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/File.h"
+#include "platform/PartialFile.h"
 #include "platform/Paths.h"
 #include "platform/UnfinishedFiles.h"
 
@@ -54,26 +55,6 @@ fs::path FileBehindLinks(const fs::path& path) {
                      std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
 }
 
-// Errors name the user's file, not the temporary one they never asked for.
-void WriteAll(const fs::path& temporary, const fs::path& path,
-              std::span<const std::uint8_t> bytes) {
-  try {
-    std::optional<TFileHandle> file;
-    CreateUnfinished(temporary, [&] { file.emplace(temporary, TFileMode::fmCreate); });
-    if (!file->Write(bytes.data(), bytes.size()) || !file->Close())
-      throw EFileError("Cannot write file \"" + FromFsPath(path) + "\". " + file->ErrorText());
-  } catch (const EFileError& e) {
-    throw EFileError(NamingTheTarget(e.what(), temporary, path));
-  }
-}
-
-// The replacement takes over the permissions of the file it replaces.
-void KeepPermissions(const fs::path& temporary, const fs::path& path, fs::perms permissions) {
-  std::error_code error;
-  fs::permissions(temporary, permissions, error);
-  if (error) ThrowCannotReplace(path, error.message());
-}
-
 }  // namespace
 
 void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
@@ -82,20 +63,11 @@ void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
   if (IsReadOnlyFile(file)) ThrowCannotReplace(file, "The file is read-only.");
   std::error_code statusError;
   const fs::file_status status = fs::status(file, statusError);
-  const fs::path temporary = TemporaryBeside(file);
-  try {
-    WriteAll(temporary, file, bytes);
-    if (fs::is_regular_file(status)) KeepPermissions(temporary, file, status.permissions());
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    ForgetUnfinished(temporary);
-    if (error) ThrowCannotReplace(file, error.message());
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    ForgetUnfinished(temporary);
-    throw;
-  }
+  TPartialFile replacement(file);
+  if (!replacement.File().Write(bytes.data(), bytes.size())) replacement.ThrowWriteError();
+  // The replacement takes over the permissions of the file it replaces.
+  replacement.Complete(fs::is_regular_file(status) ? std::optional(status.permissions())
+                                                   : std::nullopt);
 }
 
 std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target) {
@@ -105,9 +77,10 @@ std::error_code CopyFileAtomically(const fs::path& source, const fs::path& targe
     fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
   });
   if (!error) fs::rename(temporary, target, error);
-  std::error_code ignored;
-  if (error) fs::remove(temporary, ignored);
-  ForgetUnfinished(temporary);
+  if (error)
+    RemoveUnfinished(temporary);
+  else
+    ForgetUnfinished(temporary);
   return error;
 }
 

@@ -20,15 +20,14 @@ TPartialFile::TPartialFile(fs::path target)
 TPartialFile::~TPartialFile() {
   if (fCompleted) return;
   fFile.reset();
-  std::error_code ignored;
-  fs::remove(fTemporary, ignored);
-  ForgetUnfinished(fTemporary);
+  RemoveUnfinished(fTemporary);
 }
 
-void TPartialFile::Complete() {
+void TPartialFile::Complete(std::optional<fs::perms> permissions) {
   if (!fFile->Close()) ThrowWriteError();
   std::error_code error;
-  fs::rename(fTemporary, fTarget, error);
+  if (permissions) fs::permissions(fTemporary, *permissions, error);
+  if (!error) fs::rename(fTemporary, fTarget, error);
   if (error)
     throw EFileError("Cannot replace file \"" + FromFsPath(fTarget) + "\". " + error.message());
   fCompleted = true;

@@ -19,9 +19,10 @@ class TPartialFile {
   TPartialFile& operator=(const TPartialFile&) = delete;
 
   TFileHandle& File() { return *fFile; }
-  // Closes the file and moves it over the target (replacing an existing file only now). Throws
-  // EFileError naming the target, with the system's reason.
-  void Complete();
+  // Closes the file, gives it `permissions` when there are any, and moves it over the target
+  // (replacing an existing file only now). Throws EFileError naming the target, with the system's
+  // reason.
+  void Complete(std::optional<std::filesystem::perms> permissions = std::nullopt);
   // Throws EFileError for a failed write of File(), naming the target.
   [[noreturn]] void ThrowWriteError() const;
 

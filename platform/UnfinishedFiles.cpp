@@ -32,6 +32,12 @@ void ForgetUnfinished(const std::filesystem::path& path) {
   registry.Paths.erase(path);
 }
 
+void RemoveUnfinished(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  ForgetUnfinished(path);
+}
+
 void RemoveUnfinishedFilesForGood() {
   TUnfinishedFiles& registry = Registry();
   // Left locked: no file may be created, and so left behind, after this.

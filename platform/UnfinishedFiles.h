@@ -12,6 +12,8 @@ namespace vesk::platform {
 void CreateUnfinished(const std::filesystem::path& path, const std::function<void()>& create);
 // The file at `path` was completed under its own name, or removed.
 void ForgetUnfinished(const std::filesystem::path& path);
+// Removes the unfinished file at `path` (it is not wanted after all) and forgets it.
+void RemoveUnfinished(const std::filesystem::path& path);
 // Removes every unfinished file; from then on CreateUnfinished blocks for good. For a process
 // that is about to end.
 void RemoveUnfinishedFilesForGood();
