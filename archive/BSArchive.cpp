@@ -7,6 +7,7 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchiveLock.h"
 #include "archive/RelativeName.h"
+#include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/PerThread.h"
@@ -83,11 +84,8 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
       });
     } catch (const platform::EFileError& e) {
       // The user asked for the archive; the temporary name is ours.
-      std::string message = e.what();
-      const std::string temporary = "\"" + platform::FromFsPath(fWritingPath) + "\"";
-      if (const auto at = message.find(temporary); at != std::string::npos)
-        message.replace(at, temporary.size(), "\"" + aFileName + "\"");
-      throw platform::EFileError(message);
+      throw platform::EFileError(
+          platform::NamingTheTarget(e.what(), fWritingPath, platform::ToFsPath(aFileName)));
     }
     fFileName = aFileName;
     fStates = stWriting;
@@ -144,11 +142,7 @@ void TBSArchive::Save() {
 void TBSArchive::Close() noexcept {
   const bool wasWriting = IsWriting();
   fStream.reset();
-  if (wasWriting) {
-    std::error_code ignored;
-    std::filesystem::remove(fWritingPath, ignored);
-    platform::ForgetUnfinished(fWritingPath);
-  }
+  if (wasWriting) platform::RemoveUnfinished(fWritingPath);
   fStates.reset();
   fType = baNone;
   fFormat = nullptr;
