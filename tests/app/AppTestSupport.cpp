@@ -161,4 +161,11 @@ void TWindowTest::Click(app::TVeskWindow& window, const char* buttonName) {
   Control<QPushButton>(window, buttonName)->click();
 }
 
+bool TWindowTest::PickFolder(app::TVeskWindow& window, const char* buttonName,
+                             const std::string& folder) {
+  fDialogs.Answers.push_back(folder);
+  Click(window, buttonName);
+  return WaitIdle(window);
+}
+
 }  // namespace vesk::test

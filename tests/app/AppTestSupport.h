@@ -75,6 +75,8 @@ class TWindowTest : public QObject {
   std::unique_ptr<app::TVeskWindow> MakeWindow();
   static void Choose(app::TVeskWindow& window, const QString& gameName);
   static void Click(app::TVeskWindow& window, const char* buttonName);
+  // Clicks a button whose folder picker answers `folder`, then waits as WaitIdle does.
+  bool PickFolder(app::TVeskWindow& window, const char* buttonName, const std::string& folder);
 
   template <typename T>
   static T* Control(app::TVeskWindow& window, const char* name) {

@@ -82,9 +82,7 @@ class CommandsTest : public TWindowTest {
     Choose(*window, QStringLiteral("Skyrim"));
     QVERIFY(WaitIdle(*window));
     Control<QCheckBox>(*window, "SettingDataManual")->setChecked(true);
-    fDialogs.Answers.push_back(picked);
-    Click(*window, "SelectButton");
-    QVERIFY(WaitIdle(*window));
+    QVERIFY(PickFolder(*window, "SelectButton", picked));
     QCOMPARE(fDialogs.Titles.back(), std::string("Select Directory to Archive"));
     QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(), QString::fromStdString(picked + "/"));
 
@@ -107,9 +105,7 @@ class CommandsTest : public TWindowTest {
     Choose(*window, QStringLiteral("Skyrim Special Edition"));
     QVERIFY(WaitIdle(*window));
     Control<QCheckBox>(*window, "SettingDataManual")->setChecked(true);
-    fDialogs.Answers.push_back(MakeGameRoot("Picked", "Nothing", kLooseFiles));
-    Click(*window, "SelectButton");
-    QVERIFY(WaitIdle(*window));
+    QVERIFY(PickFolder(*window, "SelectButton", MakeGameRoot("Picked", "Nothing", kLooseFiles)));
     Choose(*window, QStringLiteral("<select game>"));
     Choose(*window, QStringLiteral("Skyrim Special Edition"));
     QVERIFY(WaitIdle(*window));
@@ -118,9 +114,7 @@ class CommandsTest : public TWindowTest {
              QString::fromStdString(skyrim + "/Data/"));
     QVERIFY(Control<QPushButton>(*window, "RunButton")->isEnabled());
 
-    fDialogs.Answers.push_back(WorkPath("games"));
-    Click(*window, "SSEPathSelectButton");
-    QVERIFY(WaitIdle(*window));
+    QVERIFY(PickFolder(*window, "SSEPathSelectButton", WorkPath("games")));
     QCOMPARE(Control<QComboBox>(*window, "GameSelect")->findText(QStringLiteral("Fallout 4")), 2);
     Choose(*window, QStringLiteral("Fallout 4"));
     QVERIFY(WaitIdle(*window));
@@ -158,9 +152,7 @@ class CommandsTest : public TWindowTest {
     auto window = MakeWindow();
     Choose(*window, QStringLiteral("Skyrim Special Edition"));
     QVERIFY(WaitIdle(*window));
-    fDialogs.Answers.push_back(WorkPath("games"));
-    Click(*window, "SSEPathSelectButton");
-    QVERIFY(WaitIdle(*window));
+    QVERIFY(PickFolder(*window, "SSEPathSelectButton", WorkPath("games")));
     QCOMPARE(fDialogs.Titles.back(), std::string("Select Game Root Path"));
     QCOMPARE(window->ConsoleLines().last(),
              QStringLiteral("Data\\Skyrim.esm was not found in the specified path!"));
@@ -176,9 +168,7 @@ class CommandsTest : public TWindowTest {
     auto window = MakeWindow();
     Choose(*window, QStringLiteral("Skyrim Special Edition"));
     QVERIFY(WaitIdle(*window));
-    fDialogs.Answers.push_back(fallout);
-    Click(*window, "FO4PathSelectButton");
-    QVERIFY(WaitIdle(*window));
+    QVERIFY(PickFolder(*window, "FO4PathSelectButton", fallout));
     auto* combo = Control<QComboBox>(*window, "GameSelect");
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->currentText(), QStringLiteral("Skyrim Special Edition"));
@@ -193,9 +183,7 @@ class CommandsTest : public TWindowTest {
     auto window = MakeWindow();
     Choose(*window, QStringLiteral("Skyrim Special Edition"));
     QVERIFY(WaitIdle(*window));
-    fDialogs.Answers.push_back(moved);
-    Click(*window, "SSEPathSelectButton");
-    QVERIFY(WaitIdle(*window));
+    QVERIFY(PickFolder(*window, "SSEPathSelectButton", moved));
     QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
              QString::fromStdString(moved + "/Data/"));
     QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 2);

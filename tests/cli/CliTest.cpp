@@ -462,14 +462,25 @@ TEST_F(CliTest, PackNamesAFileThatCannotBeRead) {
   EXPECT_TRUE(fs::is_empty(Path("out")));
 }
 
+#ifndef _WIN32
+// The disk of the full-disk tests has room for 1 MB: the big mesh does not fit, the small one does.
+constexpr std::uint64_t kDiskRoom = 1'000'000;
+Bytes SmallMesh() {
+  return test::MakeBytes(1'000, 2);
+}
+void WriteMeshesForAFullDisk(const fs::path& in) {
+  test::WriteFileBytes(in / "meshes/big.nif", test::MakeBytes(3'000'000, 1, false));
+  test::WriteFileBytes(in / "meshes/small.nif", SmallMesh());
+}
+#endif
+
 // The disk fills up while the archive is written: the message names the archive and gives the
 // system's reason, no archive or temporary file is left, and an earlier archive stays as it was.
 TEST_F(CliTest, PackOnAFullDiskKeepsTheEarlierArchive) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
 #else
-  test::WriteFileBytes(Path("in/meshes/big.nif"), test::MakeBytes(3'000'000, 1, false));
-  test::WriteFileBytes(Path("in/meshes/small.nif"), test::MakeBytes(1'000, 2));
+  WriteMeshesForAFullDisk(Path("in"));
   const Bytes earlier = test::ToBytes("an archive from an earlier run");
   test::WriteFileBytes(Path("out.bsa"), earlier);
   for (const char* threads : {"1", "2"})
@@ -478,7 +489,7 @@ TEST_F(CliTest, PackOnAFullDiskKeepsTheEarlierArchive) {
       std::vector<std::string> args = {"pack", P("in"),     P("out.bsa"), "--format",
                                        "sse",  "--threads", threads};
       if (compress) args.push_back("--compress");
-      const RunResult result = Run(args, {.FileSizeLimit = 1'000'000});
+      const RunResult result = Run(args, {.FileSizeLimit = kDiskRoom});
       EXPECT_EQ(result.Code, 1);
       EXPECT_EQ(result.Err, "vesk-archive: error: Cannot write file \"" + P("out.bsa") +
                                 "\". File too large\n");
@@ -494,8 +505,7 @@ TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
 #else
-  test::WriteFileBytes(Path("in/meshes/big.nif"), test::MakeBytes(3'000'000, 1, false));
-  test::WriteFileBytes(Path("in/meshes/small.nif"), test::MakeBytes(1'000, 2));
+  WriteMeshesForAFullDisk(Path("in"));
   const Bytes earlier = test::ToBytes("extracted earlier");
   for (const char* format : {"fo4", "sse"}) {  // copied as stored; decoded
     SCOPED_TRACE(format);
@@ -503,7 +513,7 @@ TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
     fs::remove_all(Path("out"));
     test::WriteFileBytes(Path("out/meshes/big.nif"), earlier);
     const RunResult result =
-        Run({"extract", P("a.archive"), P("out")}, {.FileSizeLimit = 1'000'000});
+        Run({"extract", P("a.archive"), P("out")}, {.FileSizeLimit = kDiskRoom});
     EXPECT_EQ(result.Code, 1);
     EXPECT_EQ(result.Err,
               "vesk-archive: error: Cannot extract meshes\\big.nif: Cannot write file \"" +
@@ -512,7 +522,7 @@ TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
                   "vesk-archive: error: 1 of 2 files were not extracted\n");
     EXPECT_EQ(FilesBelow(Path("out")),
               (std::map<std::string, Bytes>{{"meshes/big.nif", earlier},
-                                            {"meshes/small.nif", test::MakeBytes(1'000, 2)}}));
+                                            {"meshes/small.nif", SmallMesh()}}));
   }
 #endif
 }

@@ -1,11 +1,8 @@
 #include "platform/AtomicFile.h"
 
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 #endif
 
 #include "platform/File.h"
@@ -95,10 +92,7 @@ TEST_F(AtomicFileTest, ACopyCutShortKeepsTheEarlierFile) {
   test::WriteFileBytes(target, test::ToBytes("earlier"));
   const pid_t child = fork();
   if (child == 0) {
-    // A write past the limit fails with EFBIG, as on a full disk.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    test::LimitFileSize(64 * 1024);
     _exit(CopyFileAtomically(source, target) ? 0 : 1);
   }
   int status = 0;

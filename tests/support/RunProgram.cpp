@@ -1,7 +1,5 @@
 #include "tests/support/RunProgram.h"
 
-#include <cstdlib>
-
 #include "tests/support/TestSupport.h"
 
 #ifdef _WIN32
@@ -10,6 +8,7 @@
 #include "platform/win32/WideString.h"
 #else
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -109,6 +108,19 @@ int Start(const fs::path& program, const std::vector<std::string>& args, const f
 
 #else
 
+// Runs `command` with /bin/sh; returns its exit status, or -1 when it did not exit normally.
+int RunShell(const std::string& command, std::uint64_t fileSizeLimit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (fileSizeLimit == 0 || LimitFileSize(fileSizeLimit))
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int Start(const fs::path& program, const std::vector<std::string>& args, const fs::path& out,
           const fs::path& err, const TProgramOptions& options) {
   std::string command;
@@ -121,9 +133,7 @@ int Start(const fs::path& program, const std::vector<std::string>& args, const f
   for (const std::string& arg : args) command += " " + ShellQuote(arg);
   if (!options.StandardInput.empty()) command += " <" + ShellQuote(options.StandardInput.string());
   command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string());
-  if (options.FileSizeLimit != 0) return RunWithFileSizeLimit(command, options.FileSizeLimit);
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunShell(command, options.FileSizeLimit);
 }
 
 #endif

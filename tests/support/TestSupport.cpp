@@ -6,8 +6,6 @@
 #include "platform/win32/WideString.h"
 #else
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -109,19 +107,11 @@ std::uint64_t ReadU64(const Bytes& data, std::size_t offset) {
 }
 
 #ifndef _WIN32
-int RunWithFileSizeLimit(const std::string& command, std::uint64_t bytes) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const rlimit limit{bytes, bytes};
-    // An ignored signal stays ignored across exec: the write then fails instead of killing.
-    signal(SIGXFSZ, SIG_IGN);
-    if (setrlimit(RLIMIT_FSIZE, &limit) == 0)
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+bool LimitFileSize(std::uint64_t bytes) {
+  const rlimit limit{bytes, bytes};
+  // An ignored signal stays ignored across exec: the write then fails instead of killing.
+  signal(SIGXFSZ, SIG_IGN);
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 TScopedVariable::TScopedVariable(const char* name, const std::string& value) : fName(name) {

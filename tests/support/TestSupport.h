@@ -41,10 +41,9 @@ Bytes ToBytes(std::string_view text);
 Bytes MakeBytes(std::size_t size, std::uint32_t seed, bool textLike = true);
 
 #ifndef _WIN32
-// Runs `command` with /bin/sh in a child process whose files cannot grow past `bytes`: a write
-// beyond fails with EFBIG ("File too large"), as on a full disk. Returns the exit status, or -1
-// when the child did not exit normally.
-int RunWithFileSizeLimit(const std::string& command, std::uint64_t bytes);
+// For a child process: no file it writes can grow past `bytes`; a write beyond fails with EFBIG
+// ("File too large"), as on a full disk. False when the limit could not be set.
+bool LimitFileSize(std::uint64_t bytes);
 #endif
 
 std::uint32_t ReadU32(const Bytes& data, std::size_t offset);
