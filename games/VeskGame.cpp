@@ -21,7 +21,8 @@ bool IsBlank(const std::string& text) {
 }
 
 std::string WithTrailingSeparator(std::string path, bool separator) {
-  const bool has = !path.empty() && path.back() == kPathSeparator;
+  // A typed or saved path may end in either separator the system takes ('/' on Windows too).
+  const bool has = !path.empty() && platform::IsPathSeparator(path.back());
   if (separator && !has) path += kPathSeparator;
   if (!separator && has) path.pop_back();
   return path;

@@ -57,6 +57,14 @@ void WriteText(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
+std::string Native(const std::string& path) {
+  return NativeText(path).toStdString();
+}
+
+QString NativeText(const std::string& path) {
+  return QDir::toNativeSeparators(QString::fromStdString(path));
+}
+
 void TTestRegistry::Set(const std::string& keyPath, const std::string& valueName,
                         const std::string& text) {
   fValues[RegistryName(keyPath, valueName)] = text;
@@ -74,6 +82,7 @@ std::optional<std::string> TScriptedDialogs::NextAnswer(const std::string& title
   if (Answers.empty()) return std::nullopt;
   std::optional<std::string> answer = Answers.front();
   Answers.pop_front();
+  if (answer) answer = Native(*answer);
   return answer;
 }
 
@@ -103,7 +112,7 @@ void TWindowTest::cleanup() {
 }
 
 std::string TWindowTest::WorkPath(const std::string& relative) const {
-  return (fs::path(fWork->path().toStdString()) / relative).string();
+  return Native(fWork->path().toStdString() + "/" + relative);
 }
 
 std::string TWindowTest::MakeGameRoot(

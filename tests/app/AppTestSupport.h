@@ -31,10 +31,15 @@ class TTestRegistry final : public platform::IRegistry {
   std::map<std::string, std::string> fValues;  // "key|value", lower case
 };
 
+// A path with the system's own separators ("\\" on Windows), as the system's pickers and folder
+// look-ups hand paths over and as the window shows the paths it builds.
+std::string Native(const std::string& path);
+QString NativeText(const std::string& path);
+
 class TTestFolders final : public platform::IKnownFolders {
  public:
-  std::string Documents() const override { return Root + "/Documents"; }
-  std::string LocalAppData() const override { return Root + "/AppData/Local"; }
+  std::string Documents() const override { return Native(Root + "/Documents"); }
+  std::string LocalAppData() const override { return Native(Root + "/AppData/Local"); }
   std::string Root;
 };
 

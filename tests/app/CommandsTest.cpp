@@ -48,7 +48,7 @@ class CommandsTest : public TWindowTest {
     QVERIFY(WaitIdle(*window));
     QCOMPARE(CountLines(*window, QStringLiteral("Selected Game Mode: Skyrim Special Edition")), 1);
     QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
-             QString::fromStdString(root + "/Data/"));
+             NativeText(root + "/Data/"));
     QCOMPARE(Control<QPlainTextEdit>(*window, "FileListBox")->blockCount(), 3);
     QVERIFY(Control<QPushButton>(*window, "RunButton")->isEnabled());
 
@@ -60,7 +60,7 @@ class CommandsTest : public TWindowTest {
     QVERIFY(WaitIdle(*window));
     QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 2);
     QVERIFY(window->ConsoleLines().contains(
-        QString::fromStdString("Updating Game Directory: " + root + "/Data/")));
+        NativeText("Updating Game Directory: " + root + "/Data/")));
   }
 
   void placeholderDisablesAndKeepsTheLists() {
@@ -84,14 +84,14 @@ class CommandsTest : public TWindowTest {
     Control<QCheckBox>(*window, "SettingDataManual")->setChecked(true);
     QVERIFY(PickFolder(*window, "SelectButton", picked));
     QCOMPARE(fDialogs.Titles.back(), std::string("Select Directory to Archive"));
-    QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(), QString::fromStdString(picked + "/"));
+    QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(), NativeText(picked + "/"));
 
     Choose(*window, QStringLiteral("Fallout 4"));
     QVERIFY(WaitIdle(*window));
     Choose(*window, QStringLiteral("Skyrim"));
     QVERIFY(WaitIdle(*window));
     QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
-             QString::fromStdString(skyrim + "/Data/"));
+             NativeText(skyrim + "/Data/"));
   }
 
   // The game at the list position chosen last is chosen like any other once that choice is gone:
@@ -111,7 +111,7 @@ class CommandsTest : public TWindowTest {
     QVERIFY(WaitIdle(*window));
     QCOMPARE(CountLines(*window, QStringLiteral("Selected Game Mode: Skyrim Special Edition")), 2);
     QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
-             QString::fromStdString(skyrim + "/Data/"));
+             NativeText(skyrim + "/Data/"));
     QVERIFY(Control<QPushButton>(*window, "RunButton")->isEnabled());
 
     QVERIFY(PickFolder(*window, "SSEPathSelectButton", WorkPath("games")));
@@ -121,7 +121,7 @@ class CommandsTest : public TWindowTest {
     QCOMPARE(window->ConsoleLines().filter(QStringLiteral("Selected Game Mode: Fallout 4")).size(),
              1);
     QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
-             QString::fromStdString(fallout + "/Data/"));
+             NativeText(fallout + "/Data/"));
     QVERIFY(Control<QPushButton>(*window, "RunButton")->isEnabled());
   }
 
@@ -173,7 +173,7 @@ class CommandsTest : public TWindowTest {
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->currentText(), QStringLiteral("Skyrim Special Edition"));
     QCOMPARE(Control<QLineEdit>(*window, "SettingFO4Path")->text(),
-             QString::fromStdString(fallout + "/"));
+             NativeText(fallout + "/"));
     QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 1);
   }
 
@@ -185,7 +185,7 @@ class CommandsTest : public TWindowTest {
     QVERIFY(WaitIdle(*window));
     QVERIFY(PickFolder(*window, "SSEPathSelectButton", moved));
     QCOMPARE(Control<QLineEdit>(*window, "GamePath")->text(),
-             QString::fromStdString(moved + "/Data/"));
+             NativeText(moved + "/Data/"));
     QCOMPARE(CountLines(*window, QStringLiteral("Background Loader: Done.")), 2);
     const QString list = Control<QPlainTextEdit>(*window, "FileListBox")->toPlainText();
     QVERIFY2(list.contains(QStringLiteral("b.nif")) && !list.contains(QStringLiteral("a.nif")),

@@ -62,8 +62,9 @@ class RunTest : public TWindowTest {
              qPrintable(window->ConsoleLines().last()));
     // The location goes to the status line only, stamped, with the relative folder.
     QVERIFY2(window->StatusText().startsWith(QStringLiteral(" [00:0")) &&
-                 window->StatusText().endsWith(QStringLiteral(
-                     "] Packed files can be found in [ VeskOutput/Skyrim Special Edition ]")),
+                 window->StatusText().endsWith(
+                     NativeText("] Packed files can be found in [ VeskOutput/Skyrim Special "
+                                "Edition ]")),
              qPrintable(window->StatusText()));
     QVERIFY(std::any_of(window->ConsoleLines().begin(), window->ConsoleLines().end(),
                         [](const QString& line) {

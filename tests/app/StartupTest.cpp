@@ -32,10 +32,6 @@ QStringList ComboItems(app::TVeskWindow& window) {
   return items;
 }
 
-QString WithSeparator(const std::string& path) {
-  return QString::fromStdString(path) + QLatin1Char('/');
-}
-
 }  // namespace
 
 class StartupTest : public TWindowTest {
@@ -88,7 +84,9 @@ class StartupTest : public TWindowTest {
     auto window = MakeWindow();
     QCOMPARE(ComboItems(*window), (QStringList{QStringLiteral("<select game>"),
                                                QStringLiteral("Skyrim Special Edition")}));
-    QCOMPARE(Control<QLineEdit>(*window, "SettingSSEPath")->text(), WithSeparator(root));
+    // The saved text keeps its own separator; none is added after it.
+    QCOMPARE(Control<QLineEdit>(*window, "SettingSSEPath")->text(),
+             QString::fromStdString(root + "/"));
     for (const QString& line : window->ConsoleLines())
       QVERIFY2(!line.startsWith(QStringLiteral("Skyrim Special Edition")), qPrintable(line));
   }
@@ -98,9 +96,10 @@ class StartupTest : public TWindowTest {
     const std::string saved = MakeGameRoot("Elsewhere", "Skyrim");
     WriteSettings("[Paths]\r\nsTES5Path=" + saved + "/\r\n");
     auto window = MakeWindow();
-    QCOMPARE(Control<QLineEdit>(*window, "SettingTES5Path")->text(), WithSeparator(detected));
+    QCOMPARE(Control<QLineEdit>(*window, "SettingTES5Path")->text(), NativeText(detected + "/"));
     window.reset();
-    QVERIFY(ReadFile("settings.vesk").find("sTES5Path=" + detected + "/\r\n") != std::string::npos);
+    QVERIFY(ReadFile("settings.vesk").find("sTES5Path=" + Native(detected + "/") + "\r\n") !=
+            std::string::npos);
   }
 
   void comboFollowsTableOrder() {
@@ -123,8 +122,7 @@ class StartupTest : public TWindowTest {
     QFile(QString::fromStdString(other)).open(QIODevice::WriteOnly);
     WriteSettings("[Paths]\r\nsArchivePath=" + other + "\r\n");
     auto window = MakeWindow();
-    QCOMPARE(Control<QLineEdit>(*window, "SettingArchivePath")->text(),
-             QString::fromStdString(packer));
+    QCOMPARE(Control<QLineEdit>(*window, "SettingArchivePath")->text(), NativeText(packer));
     QVERIFY(Control<QCheckBox>(*window, "SettingArchive2")->isEnabled());
     for (const QString& line : window->ConsoleLines())
       QVERIFY2(!line.startsWith(QStringLiteral("Archive2")), qPrintable(line));

@@ -2,6 +2,7 @@
 // below a key of its own that stands in for the local-machine hive.
 #include "games/BethesdaGame.h"
 #include "games/GameTable.h"
+#include "games/VeskGame.h"
 #include "platform/Paths.h"
 #include "platform/win32/RegistryWin32.h"
 #include "platform/win32/WideString.h"
@@ -165,6 +166,18 @@ TEST_F(Win32GameDetectionTest, TheGameTableFindsEveryGame) {
     EXPECT_EQ(game.DetectionError, "");
   }
   EXPECT_FALSE(games[0]->isValidPath);
+}
+
+// Windows takes '/' as a separator too: a root typed or saved with one keeps it, and gets no
+// second separator after it.
+TEST_F(Win32GameDetectionTest, APathEndingInASlashKeepsItsOwnSeparator) {
+  TVeskGame game("SSE", "Skyrim Special Edition", baFO3, false, false, Environment());
+  game.RootFolderPath = "C:/Games/Saved SSE/";
+  game.InputDataPath = "D:\\Picked/";
+  EXPECT_EQ(game.GetRootPath(true), "C:/Games/Saved SSE/");
+  EXPECT_EQ(game.GetRootPath(false), "C:/Games/Saved SSE");
+  EXPECT_EQ(game.GetDataPath(true), "D:\\Picked/");
+  EXPECT_EQ(game.GetDataPath(false), "D:\\Picked");
 }
 
 }  // namespace
