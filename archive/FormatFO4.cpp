@@ -89,8 +89,8 @@ std::span<const std::uint8_t> TFormatFO4::Extract(const TArchiveState& a, TFileR
 std::optional<TStoredRange> TFormatFO4::StoredAsIs(const TArchiveState& a,
                                                    TFileRecord aFileRecord) const {
   const TBSFileFO4& record = OwnRecord(a, aFileRecord);
+  if (record.PackedSize != 0) return std::nullopt;  // decoded: Extract checks it itself
   CheckStored(a.Stream(), record.Offset, record.PackedSize, record.Size, record.Name);
-  if (record.PackedSize != 0) return std::nullopt;
   return TStoredRange{record.Offset, record.Size};
 }
 

@@ -162,12 +162,9 @@ std::optional<std::size_t> TFormatTES3::FindRecordTES3(const TArchiveState& a,
 
 std::span<const std::uint8_t> TFormatTES3::Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                                    TExtractTarget& target) const {
-  const TBSFileTES3& file = RecordOf<TBSFileTES3>(aFileRecord);
-  const auto& s = a.Stream();
-  const std::uint64_t offset = static_cast<std::uint64_t>(a.fDataOffset) + file.Offset;
-  CheckDataInFile(s, offset, file.Size, file.Name);
-  const auto data = target.Output(file.Size).first(file.Size);
-  s.ReadBufferAt(static_cast<std::int64_t>(offset), data);
+  const TStoredRange range = *StoredAsIs(a, aFileRecord);  // every file is stored as it is
+  const auto data = target.Output(range.Length).first(range.Length);
+  a.Stream().ReadBufferAt(range.Offset, data);
   return data;
 }
 

@@ -16,11 +16,11 @@ constexpr std::size_t kMaxFileNameLength = 255;
 constexpr std::size_t kMaxEmbeddedNameLength = 255;
 constexpr std::uint64_t kBlockLimit = kTES4CompressionToggle;
 
-// One list entry while the tables are laid out; parts are lowered code-page bytes.
 std::uint32_t FolderRecordSize(std::uint32_t version) {
   return version == 105 ? kSSEFolderRecordSize : kTES4FolderRecordSize;
 }
 
+// One list entry while the tables are laid out; parts are lowered code-page bytes.
 struct TLayoutEntry {
   THashPair Key;
   std::size_t Index;  // position in the caller's list: orders entries of equal keys
@@ -357,10 +357,11 @@ std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFile
 std::optional<TStoredRange> TFormatTES4::StoredAsIs(const TArchiveState& a,
                                                     TFileRecord aFileRecord) const {
   const TBSFileTES4& file = RecordOf<TBSFileTES4>(aFileRecord);
+  // A compressed file is decoded, and Extract locates it itself: not twice per file.
+  if (IsCompressed(a.fHeaderTES4.Flags, file)) return std::nullopt;
   const auto& s = a.Stream();
   const TStoredBlock block = LocateStoredData(
       a, file, [&](std::int64_t at, std::span<std::uint8_t> bytes) { s.ReadBufferAt(at, bytes); });
-  if (block.Compressed && block.Length > 0) return std::nullopt;
   return TStoredRange{block.Offset, block.Length};
 }
 

@@ -71,7 +71,6 @@ TEST_F(ExtractTest, AStreamThatCannotTakeTheBytesIsAWriteError) {
             "Stream write error");
 }
 
-// A zlib stream that ends before the announced size leaves zeros, whatever the reused buffer held.
 // Files stored as they are are copied from the archive in chunks, the others decoded: either way
 // the bytes are those ExtractFileData gives, and a target that cannot take them says why.
 TEST_F(ExtractTest, ExtractFileToCopiesOrDecodesIntoAFile) {
@@ -108,6 +107,7 @@ TEST_F(ExtractTest, ExtractFileToCopiesOrDecodesIntoAFile) {
     }
 }
 
+// A zlib stream that ends before the announced size leaves zeros, whatever the reused buffer held.
 TEST_F(ExtractTest, AStreamEndingEarlyLeavesZerosInAReusedBuffer) {
   const std::string path = Write(baFO3);
   std::int64_t offset = 0;
