@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "archive/Hashes.h"
 #include "archive/RecordSizes.h"
 #include "archive/RelativeName.h"
 #include "pipeline/ArchivePlan.h"
@@ -24,13 +25,8 @@ std::string Numbered(std::string_view name, std::size_t index) {
   return std::string(kStem) + std::to_string(index) + std::string(name.substr(kStem.size()));
 }
 
-std::string Extension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
-}
-
 bool IsTexture(const std::string& path) {
-  return platform::EqualIgnoringAsciiCase(Extension(path), ".dds");
+  return platform::EqualIgnoringAsciiCase(SplitExtension(path).Second, ".dds");
 }
 
 // The list cut at the limit, each part in list order; the whole list as it is without a limit.
@@ -68,8 +64,9 @@ TArchiveSet NamedArchiveSet(const games::TVeskGame& game, std::size_t index) {
     set.TexturePath =
         index == 0 ? game.BSATexturePath : platform::JoinPath(game.OutputDataPath, set.TextureName);
   } else {
-    set.TextureName =
-        Numbered(std::string(kStem) + " - Textures" + Extension(game.BSAMainName), index);
+    set.TextureName = Numbered(
+        std::string(kStem) + " - Textures" + std::string(SplitExtension(game.BSAMainName).Second),
+        index);
     set.TexturePath = platform::JoinPath(game.OutputDataPath, set.TextureName);
   }
   return set;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/File.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderEntries.h"
 #include "platform/Paths.h"
@@ -14,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void ThrowUnreadable(const fs::path& folder, const std::error_code& error) {
-  throw EFolderListingError("Cannot read folder \"" + platform::FromFsPath(folder) + "\". " +
-                            error.message());
+  throw EFolderListingError(
+      platform::FileErrorText("Cannot read folder", platform::FromFsPath(folder), error.message()));
 }
 
 class TFolderWalker {

@@ -35,7 +35,7 @@ std::string NamingTheTarget(std::string message, const fs::path& temporary,
 namespace {
 
 [[noreturn]] void ThrowCannotReplace(const fs::path& path, const std::string& reason) {
-  throw EFileError("Cannot replace file \"" + FromFsPath(path) + "\". " + reason);
+  throw EFileError(FileErrorText("Cannot replace file", FromFsPath(path), reason));
 }
 
 // The file a link leads to (through any chain of links), so that the link stays a link and the

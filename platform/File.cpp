@@ -7,6 +7,12 @@
 
 namespace vesk::platform {
 
+std::string FileErrorText(std::string_view action, std::string_view file, std::string_view reason) {
+  std::string text(action);
+  text.append(" \"").append(file).append("\". ").append(reason);
+  return text;
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
   TFileHandle file(path, TFileMode::fmOpenReadShared);
   std::vector<std::uint8_t> data(static_cast<std::size_t>(file.Size()));
@@ -43,9 +49,25 @@ std::span<const std::uint8_t> ReadWholeFile(const TFileHandle& file, std::size_t
 }
 
 void TFileHandle::ThrowEndedEarly() const {
-  throw EFileError("Cannot read file \"" + FromFsPath(fPath) +
-                   "\". It holds fewer bytes than when it was opened (it changed, or could not be "
-                   "read)");
+  throw EFileError(FileErrorText("Cannot read file", FromFsPath(fPath),
+                                 "It holds fewer bytes than when it was opened (it changed, or "
+                                 "could not be read)"));
+}
+
+bool ReadInChunks(const TFileHandle& file, std::int64_t offset, std::uint64_t length,
+                  const std::function<bool(std::span<const std::uint8_t>)>& consume) {
+  auto& buffer = PerThread<TReadBuffer, struct TChunkBuffer>();
+  const std::span<std::uint8_t> chunk = buffer.Resize(kCopyChunkSize);
+  while (length > 0) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, chunk.size()));
+    const std::size_t got = file.ReadAt(chunk.data(), want, offset);
+    if (got == 0) file.ThrowEndedEarly();
+    if (!consume(chunk.first(got))) return false;
+    offset += static_cast<std::int64_t>(got);
+    length -= got;
+  }
+  return true;
 }
 
 bool TFileHandle::CopyFrom(const TFileHandle& source, std::int64_t offset, std::uint64_t length) {
@@ -53,19 +75,10 @@ bool TFileHandle::CopyFrom(const TFileHandle& source, std::int64_t offset, std::
   offset += static_cast<std::int64_t>(copied);
   length -= copied;
   if (length == 0) return true;
-  // What the kernel could not copy goes through a buffer of the thread's own.
-  auto& buffer = PerThread<TReadBuffer, struct TCopyBuffer>();
-  const std::span<std::uint8_t> chunk = buffer.Resize(kCopyChunkSize);
-  while (length > 0) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(length, chunk.size()));
-    const std::size_t got = source.ReadAt(chunk.data(), want, offset);
-    if (got == 0) source.ThrowEndedEarly();
-    if (!Write(chunk.data(), got)) return false;
-    offset += static_cast<std::int64_t>(got);
-    length -= got;
-  }
-  return true;
+  // What the kernel could not copy goes through a buffer.
+  return ReadInChunks(source, offset, length, [this](std::span<const std::uint8_t> chunk) {
+    return Write(chunk.data(), chunk.size());
+  });
 }
 
 }  // namespace vesk::platform

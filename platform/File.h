@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -16,6 +17,10 @@ class EFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The form every file error takes: '<action> "<file>". <reason>', as in
+// 'Cannot write file "<path>". No space left on device'.
+std::string FileErrorText(std::string_view action, std::string_view file, std::string_view reason);
 
 enum class TFileMode {
   fmCreate,         // create or replace, held without sharing
@@ -94,5 +99,12 @@ std::span<const std::uint8_t> ReadWholeFile(const TFileHandle& file, std::size_t
 
 // The size of the buffer that copies and digests of files on disk go through.
 inline constexpr std::size_t kCopyChunkSize = 1u << 20;
+
+// Reads `length` bytes of `file` from `offset` on, chunk after chunk through a buffer of the
+// calling thread's own, so memory stays flat whatever the length, and hands each chunk to
+// `consume`; a false from it stops the reading, and the result is false. Throws EFileError naming
+// the file when it cannot be read or holds fewer bytes.
+bool ReadInChunks(const TFileHandle& file, std::int64_t offset, std::uint64_t length,
+                  const std::function<bool(std::span<const std::uint8_t>)>& consume);
 
 }  // namespace vesk::platform

@@ -11,8 +11,7 @@ namespace vesk::platform {
 namespace {
 
 void ThrowIfFailed(const std::error_code& error, const char* what, const fs::path& folder) {
-  if (error)
-    throw EFileError(std::string(what) + " \"" + FromFsPath(folder) + "\". " + error.message());
+  if (error) throw EFileError(FileErrorText(what, FromFsPath(folder), error.message()));
 }
 
 }  // namespace

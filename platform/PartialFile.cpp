@@ -29,13 +29,13 @@ void TPartialFile::Complete(std::optional<fs::perms> permissions) {
   if (permissions) fs::permissions(fTemporary, *permissions, error);
   if (!error) fs::rename(fTemporary, fTarget, error);
   if (error)
-    throw EFileError("Cannot replace file \"" + FromFsPath(fTarget) + "\". " + error.message());
+    throw EFileError(FileErrorText("Cannot replace file", FromFsPath(fTarget), error.message()));
   fCompleted = true;
   ForgetUnfinished(fTemporary);
 }
 
 void TPartialFile::ThrowWriteError() const {
-  throw EFileError("Cannot write file \"" + FromFsPath(fTarget) + "\". " + fFile->ErrorText());
+  throw EFileError(FileErrorText("Cannot write file", FromFsPath(fTarget), fFile->ErrorText()));
 }
 
 }  // namespace vesk::platform

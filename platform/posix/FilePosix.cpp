@@ -15,7 +15,7 @@ namespace {
   const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNoLink
                          ? "Cannot create file"
                          : "Cannot open file";
-  throw EFileError(std::string(verb) + " \"" + path.string() + "\". " + std::strerror(error));
+  throw EFileError(FileErrorText(verb, path.string(), std::strerror(error)));
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ std::uint64_t TFileHandle::KernelCopy(const TFileHandle& source, std::int64_t of
 
 void TFileHandle::Seek(std::int64_t position) {
   if (::lseek(fHandle, static_cast<off_t>(position), SEEK_SET) < 0)
-    throw EFileError("Cannot seek in file \"" + fPath.string() + "\". " + std::strerror(errno));
+    throw EFileError(FileErrorText("Cannot seek in file", fPath.string(), std::strerror(errno)));
 }
 
 std::int64_t TFileHandle::Size() const {

@@ -50,8 +50,7 @@ TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fP
     const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNoLink
                            ? "Cannot create file"
                            : "Cannot open file";
-    throw EFileError(std::string(verb) + " \"" + PathText(path) + "\". " +
-                     SystemErrorMessage(GetLastError()));
+    throw EFileError(FileErrorText(verb, PathText(path), SystemErrorMessage(GetLastError())));
   }
   fHandle = handle;
 }
@@ -107,8 +106,8 @@ void TFileHandle::Seek(std::int64_t position) {
   LARGE_INTEGER distance;
   distance.QuadPart = position;
   if (!SetFilePointerEx(fHandle, distance, nullptr, FILE_BEGIN))
-    throw EFileError("Cannot seek in file \"" + PathText(fPath) + "\". " +
-                     SystemErrorMessage(GetLastError()));
+    throw EFileError(
+        FileErrorText("Cannot seek in file", PathText(fPath), SystemErrorMessage(GetLastError())));
 }
 
 std::int64_t TFileHandle::Size() const {
