@@ -133,7 +133,7 @@ void TBSArchive::Save() {
   fStream->Close();
   std::error_code error;
   std::filesystem::rename(fWritingPath, platform::ToFsPath(fFileName), error);
-  if (error) throw EBSArchiveError("Cannot create file \"" + fFileName + "\". " + error.message());
+  if (error) throw EBSArchiveError(platform::FileErrorText("Cannot create file", fFileName, error.message()));
   platform::ForgetUnfinished(fWritingPath);
   fStates.reset();
   Close();

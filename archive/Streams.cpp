@@ -35,7 +35,7 @@ TBaseCachedFileStream::TBaseCachedFileStream(const std::filesystem::path& path,
 
 void TBaseCachedFileStream::FailWrite() {
   if (fWriteFailure.empty())
-    fWriteFailure = "Cannot write file \"" + fName + "\". " + fFile.ErrorText();
+    fWriteFailure = platform::FileErrorText("Cannot write file", fName, fFile.ErrorText());
   throw EArchiveWriteError(fWriteFailure);
 }
 
