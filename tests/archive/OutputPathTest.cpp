@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "cli/OutputPath.h"
+#include "archive/OutputPath.h"
 #include "tests/support/TestSupport.h"
 
-namespace vesk::cli {
+namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,4 +73,4 @@ TEST_F(PrepareTargetTest, LinksInsideTheFolderAreNeverPassedThrough) {
 }
 
 }  // namespace
-}  // namespace vesk::cli
+}  // namespace vesk

@@ -1,4 +1,4 @@
-#include "cli/OutputPath.h"
+#include "archive/OutputPath.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 
-namespace vesk::cli {
+namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,4 +84,4 @@ bool PrepareTarget(const fs::path& folder, const fs::path& relative) {
   return !platform::IsLink(folder / relative);
 }
 
-}  // namespace vesk::cli
+}  // namespace vesk

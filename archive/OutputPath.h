@@ -1,12 +1,12 @@
 #pragma once
-// Where `extract` may write a stored name. Names come from strangers' archives: none may lead
+// Where extraction may write a stored name. Names come from strangers' archives: none may lead
 // outside the output folder, through a link inside it, or (on Windows) to a device.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace vesk::cli {
+namespace vesk {
 
 enum class TNameVerdict {
   nvAccepted,
@@ -28,4 +28,4 @@ std::filesystem::path RelativeTarget(std::string_view name);
 // nothing further, when a symbolic link or junction stands on the way or at the file itself.
 bool PrepareTarget(const std::filesystem::path& folder, const std::filesystem::path& relative);
 
-}  // namespace vesk::cli
+}  // namespace vesk
