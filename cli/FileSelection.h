@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/BSArchive.h"
-#include "cli/NamePattern.h"
+#include "archive/NamePattern.h"
 
 namespace vesk::cli {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vesk::cli {
+namespace vesk {
 
 class TNamePattern {
  public:
@@ -35,4 +35,4 @@ class TNamePattern {
   std::vector<TStep> fSteps;
 };
 
-}  // namespace vesk::cli
+}  // namespace vesk

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "cli/NamePattern.h"
+#include "archive/NamePattern.h"
 
-namespace vesk::cli {
+namespace vesk {
 namespace {
 
 struct PatternCase {
@@ -78,4 +78,4 @@ TEST(NamePatternTest, ManyStarsOverALongNameThatDoesNotMatch) {
 }
 
 }  // namespace
-}  // namespace vesk::cli
+}  // namespace vesk

@@ -1,8 +1,8 @@
-#include "cli/NamePattern.h"
+#include "archive/NamePattern.h"
 
 #include <algorithm>
 
-namespace vesk::cli {
+namespace vesk {
 namespace {
 
 char Fold(char c) {
@@ -75,4 +75,4 @@ bool TNamePattern::Matches(std::string_view name) const {
   return active[count] != 0;
 }
 
-}  // namespace vesk::cli
+}  // namespace vesk
