@@ -2,41 +2,67 @@
 
 #include <algorithm>
 
+#include "platform/Unicode.h"
+
 namespace vesk {
 namespace {
 
-char Fold(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  return c == '\\' ? '/' : c;
+// Past the last code point: a byte outside well-formed UTF-8 still matches only itself.
+constexpr char32_t kLoneByte = 0x110000;
+
+// The character at `at`, folded, moving `at` past it.
+char32_t NextFolded(std::string_view text, std::size_t& at) {
+  const std::size_t start = at;
+  const std::optional<char32_t> c = platform::NextUtf8CodePoint(text, at);
+  if (!c) return kLoneByte + static_cast<unsigned char>(text[start]);
+  if (*c >= 'A' && *c <= 'Z') return *c - 'A' + 'a';
+  return *c == '\\' ? '/' : *c;
 }
 
 }  // namespace
 
 TNamePattern::TNamePattern(std::string pattern) : fText(std::move(pattern)) {
-  for (std::size_t i = 0; i < fText.size(); ++i) {
-    const char c = Fold(fText[i]);
+  bool levelStart = true;  // at the pattern's start or just past a separator
+  for (std::size_t at = 0; at < fText.size();) {
+    const std::size_t start = at;
+    const char32_t c = NextFolded(fText, at);
     if (c == '?') {
-      fSteps.push_back({TStepKind::skOne, 0, 0});
+      fSteps.push_back({TStepKind::skOne, 0});
     } else if (c != '*') {
-      fSteps.push_back({TStepKind::skChar, c, 0});
+      fSteps.push_back({TStepKind::skChar, c});
     } else {
-      const std::size_t end = fText.find_first_not_of('*', i);
-      const std::size_t stars = (end == std::string::npos ? fText.size() : end) - i;
-      i += stars - 1;
-      if (stars == 1) {
-        fSteps.push_back({TStepKind::skStar, 0, 1});
+      at = std::min(fText.find_first_not_of('*', start), fText.size());
+      if (at - start == 1) {
+        fSteps.push_back({TStepKind::skStar, 0});
       } else {
-        const bool beforeSeparator = end != std::string::npos && Fold(fText[end]) == '/';
-        fSteps.push_back({TStepKind::skGlobstar, 0, std::uint8_t(beforeSeparator ? 2 : 1)});
+        std::size_t after = at;
+        const bool wholeLevels = levelStart && at < fText.size() && NextFolded(fText, after) == '/';
+        if (wholeLevels) fSteps.push_back({TStepKind::skLevels, 0});
+        fSteps.push_back({TStepKind::skGlobstar, 0});
       }
     }
+    levelStart = c == '/';
   }
 }
 
 void TNamePattern::Close(std::vector<std::uint8_t>& active) const {
-  // Skips lead forward only, so one pass in step order reaches everything.
-  for (std::size_t i = 0; i < fSteps.size(); ++i)
-    if (active[i] && fSteps[i].Skip != 0) active[i + fSteps[i].Skip] = 1;
+  // Every skip leads forward, so one pass in step order reaches everything.
+  for (std::size_t i = 0; i < fSteps.size(); ++i) {
+    if (!active[i]) continue;
+    switch (fSteps[i].Kind) {
+      case TStepKind::skStar:
+      case TStepKind::skGlobstar:
+        active[i + 1] = 1;
+        break;
+      case TStepKind::skLevels:
+        active[i + 1] = 1;  // into the `**`
+        active[i + 3] = 1;  // past the `**` and its separator
+        break;
+      case TStepKind::skChar:
+      case TStepKind::skOne:
+        break;
+    }
+  }
 }
 
 bool TNamePattern::Matches(std::string_view name) const {
@@ -46,8 +72,8 @@ bool TNamePattern::Matches(std::string_view name) const {
   std::vector<std::uint8_t> next(count + 1, 0);
   active[0] = 1;
   Close(active);
-  for (const char raw : name) {
-    const char c = Fold(raw);
+  for (std::size_t at = 0; at < name.size();) {
+    const char32_t c = NextFolded(name, at);
     std::fill(next.begin(), next.end(), std::uint8_t{0});
     for (std::size_t i = 0; i < count; ++i) {
       if (!active[i]) continue;
@@ -64,6 +90,8 @@ bool TNamePattern::Matches(std::string_view name) const {
           break;
         case TStepKind::skGlobstar:
           next[i] = 1;
+          break;
+        case TStepKind::skLevels:
           break;
       }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Shell-style patterns over the names stored in archives: `*` matches within one folder level,
 // `**` across levels (`a/**/b` matches `a/b` as well), `?` one character other than a separator.
-// Letters match in either case, and `\` and `/` are the same separator.
+// Letters match in either case, and `\` and `/` are the same separator. Names and patterns are
+// UTF-8: `?` takes one character however many bytes it has.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,13 +20,19 @@ class TNamePattern {
   bool Matches(std::string_view name) const;
 
  private:
-  enum class TStepKind : std::uint8_t { skChar, skOne, skStar, skGlobstar };
+  enum class TStepKind : std::uint8_t {
+    skChar,      // one given character
+    skOne,       // `?`
+    skStar,      // `*`
+    skGlobstar,  // `**`
+    // Consumes nothing: leads into a `**/` that fills whole folder levels, and past it and its
+    // separator, for no level at all. Only here may the separator be skipped; a `**` that took
+    // characters must be followed by the separator.
+    skLevels,
+  };
   struct TStep {
     TStepKind Kind;
-    char Char;  // skChar: the folded character
-    // How many steps may be passed over without consuming anything: 1 for `*` and `**`, 2 for
-    // `**` followed by a separator (no folder level at all); 0 for the others.
-    std::uint8_t Skip;
+    char32_t Char;  // skChar: the folded character
   };
 
   // Adds the steps that can be reached from active ones without consuming a character.

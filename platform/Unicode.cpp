@@ -94,23 +94,23 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return builder.Take();
 }
 
+std::optional<char32_t> NextUtf8CodePoint(std::string_view text, std::size_t& at) {
+  const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[at]));
+  const std::optional<char32_t> c = DecodeUtf8(text.substr(at), length);
+  at += c ? length : 1;
+  return c;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string units;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[at]));
-    const std::optional<char32_t> c = DecodeUtf8(text.substr(at), length);
-    if (!c) {
-      units += static_cast<char16_t>(kReplacement);
-      ++at;
-      continue;
-    }
-    if (*c >= 0x10000) {
-      units += static_cast<char16_t>(0xD800 + ((*c - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((*c - 0x10000) & 0x3FF));
+    const char32_t c = NextUtf8CodePoint(text, at).value_or(kReplacement);
+    if (c >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      units += static_cast<char16_t>(*c);
+      units += static_cast<char16_t>(c);
     }
-    at += length;
   }
   return units;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-16 to UTF-8, for the places where Windows-born text arrives as UTF-16 code units (Wine's
 // registry escapes, text files with a UTF-16 byte-order mark).
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ class TUtf8Builder {
 };
 
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The code point of the UTF-8 character at `at`, moving `at` past it. A byte that does not start a
+// well-formed shortest sequence is taken alone and gives nothing.
+std::optional<char32_t> NextUtf8CodePoint(std::string_view text, std::size_t& at);
 
 // UTF-8 to UTF-16 code units; a byte that does not belong to valid UTF-8 becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);

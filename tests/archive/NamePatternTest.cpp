@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "archive/NamePattern.h"
@@ -58,12 +59,60 @@ constexpr PatternCase kCases[] = {
     {"non-ascii-\xC3\xA9*", "non-ascii-\xC3\xA9t\xC3\xA9.txt", true},
 };
 
-TEST(NamePatternTest, MatchesLevelsCaseAndSeparators) {
-  for (const PatternCase& c : kCases) {
+void ExpectMatches(std::span<const PatternCase> cases) {
+  for (const PatternCase& c : cases) {
     const TNamePattern pattern(c.Pattern);
     EXPECT_EQ(pattern.Matches(c.Name), c.Matches) << c.Pattern << " vs " << c.Name;
     EXPECT_EQ(pattern.Text(), c.Pattern);
   }
+}
+
+TEST(NamePatternTest, MatchesLevelsCaseAndSeparators) {
+  ExpectMatches(kCases);
+}
+
+// Only a `**/` that fills whole levels may stand for no level at all; once it has taken
+// characters, the separator after it must follow in the name.
+TEST(NamePatternTest, DoubleStarSlashNeedsTheSeparator) {
+  constexpr PatternCase kLevelCases[] = {
+      {"meshes/**/body.nif", "meshes\\actors\\femalebody.nif", false},
+      {"meshes/**/body.nif", "meshes\\actors\\body.nif", true},
+      {"meshes/**/body.nif", "meshes\\body.nif", true},
+      {"meshes/**/body.nif", "meshes\\a\\b\\body.nif", true},
+      {"meshes/**/body.nif", "meshes\\xbody.nif", false},
+      {"**/body/*", "meshes\\nobody\\x.nif", false},
+      {"**/body/*", "meshes\\body\\x.nif", true},
+      {"**/body/*", "body\\x.nif", true},
+      {"**/body/*", "xbody\\x.nif", false},
+      // `**` inside a level is no whole level: the separator after it is always needed
+      {"a**/b/*", "ab\\f.txt", false},
+      {"a**/b/*", "a\\b\\f.txt", true},
+      {"a**/b/*", "ax\\y\\b\\f.txt", true},
+      {"a/x**/b", "a\\xb", false},
+      {"a/x**/b", "a\\x\\b", true},
+      {"a/**/**/b", "a\\b", true},
+      {"a/**/**/b", "a\\x\\b", true},
+      {"a/**/**/b", "a\\xb", false},
+  };
+  ExpectMatches(kLevelCases);
+}
+
+// Names are UTF-8; a byte outside well-formed UTF-8 counts as one character of its own.
+TEST(NamePatternTest, QuestionMarkIsOneCharacter) {
+  constexpr PatternCase kCharacterCases[] = {
+      {"textures/?.dds", "textures\\\xC3\xA9.dds", true},
+      {"textures/??.dds", "textures\\\xC3\xA9.dds", false},
+      {"?", "\xE6\x97\xA5", true},
+      {"??", "\xE6\x97\xA5", false},
+      {"?", "\xF0\x9F\x98\x80", true},
+      {"a?b", "a\xC3\xA9" "b", true},
+      {"*\xC3\xA9?", "x\xC3\xA9\xC3\xA9", true},
+      {"?", "\xE9", true},
+      {"??", "\xC3\xC3", true},
+      {"\xC3?", "\xC3\xA9", false},
+      {"\xC3\xA9", "\xC3\xA9", true},
+  };
+  ExpectMatches(kCharacterCases);
 }
 
 // A backtracking matcher takes exponential time on stars that can each take any part of a long
@@ -74,6 +123,17 @@ TEST(NamePatternTest, ManyStarsOverALongNameThatDoesNotMatch) {
   pattern += "b";
   const std::string name(2000, 'a');
   EXPECT_FALSE(TNamePattern(pattern).Matches(name));
+  EXPECT_TRUE(TNamePattern(pattern).Matches(name + "b"));
+}
+
+// The same over folder levels: every `**/` can take any run of whole levels of a deep name.
+TEST(NamePatternTest, ManyLevelStarsOverADeepNameThatDoesNotMatch) {
+  std::string pattern;
+  for (int i = 0; i < 30; ++i) pattern += "**/a/";
+  pattern += "b";
+  std::string name;
+  for (int i = 0; i < 1000; ++i) name += "a\\";
+  EXPECT_FALSE(TNamePattern(pattern).Matches(name + "c"));
   EXPECT_TRUE(TNamePattern(pattern).Matches(name + "b"));
 }
 
