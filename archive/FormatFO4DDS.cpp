@@ -19,7 +19,8 @@ void PlanChunks(const TArchiveState& a, TPreparedFile& prepared) {
   std::uint32_t mipSize = texture.TopMipSize;
   for (std::size_t i = 0; i < prepared.Pieces.size(); ++i) {
     const bool last = i + 1 == prepared.Pieces.size();
-    if (position > data.size() || (!last && mipSize > data.size() - position))
+    // The last chunk holds at least its first mip level, as every other chunk holds its own.
+    if (position > data.size() || mipSize > data.size() - position)
       throw EBSArchiveError("DDS file is shorter than its mip levels: " + prepared.FileName);
     const std::size_t length = last ? data.size() - position : mipSize;
     prepared.Pieces[i].Data = data.subspan(position, length);
@@ -45,11 +46,15 @@ void StoreChunk(TArchiveState& a, TAddPiece& chunk, TBSTexChunkRec& record) {
   a.RegisterSharedData(record.Size, chunk.DigestPtr(), record);
 }
 
-// The rebuilt header and every chunk.
-std::uint64_t ExtractedTextureSize(const TBSFileFO4& record) {
-  std::uint64_t size = kDDSHeaderSize;
+std::uint64_t PixelBytes(const TBSFileFO4& record) {
+  std::uint64_t size = 0;
   for (const TBSTexChunkRec& chunk : record.TexChunks) size += chunk.Size;
   return size;
+}
+
+// The rebuilt header and every chunk.
+std::uint64_t ExtractedTextureSize(const TBSFileFO4& record) {
+  return RebuiltDDSHeaderSize(record.DXGIFormat) + PixelBytes(record);
 }
 
 std::int64_t FilledTableSize(const TArchiveState& a) {
@@ -211,9 +216,7 @@ void TFormatFO4DDS::ReadRecords(TArchiveState& a, std::uint32_t count) const {
 }
 
 std::uint64_t TFormatFO4DDS::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
-  std::uint64_t size = kDDSHeaderSize;
-  for (const TBSTexChunkRec& chunk : OwnRecord(a, aFileRecord).TexChunks) size += chunk.Size;
-  return size;
+  return ExtractedTextureSize(OwnRecord(a, aFileRecord));
 }
 
 std::optional<std::uint64_t> TFormatFO4DDS::PackedSize(const TArchiveState& a,
@@ -245,7 +248,7 @@ void TFormatFO4DDS::CheckChunksStored(const TArchiveState& a, const TBSFileFO4& 
   if (stored > static_cast<std::uint64_t>(a.Stream().Size()))
     ThrowDamaged("chunks of " + record.Name + " hold more than the archive");
   // No texture added to an archive is larger (its DDS file was at most that long).
-  if (ExtractedTextureSize(record) > UINT32_MAX)
+  if (kDDSHeaderSize + PixelBytes(record) > UINT32_MAX)
     ThrowDamaged("chunks of " + record.Name + " are larger than any texture");
 }
 
@@ -256,9 +259,9 @@ std::span<const std::uint8_t> TFormatFO4DDS::Extract(const TArchiveState& a,
   CheckChunksStored(a, record);
   const std::size_t size = ExtractedTextureSize(record);
   const auto data = target.Output(size).first(size);
-  const auto header = RebuildDDSHeader(record);
+  const TRebuiltDDSHeader header = RebuildDDSHeader(record);
   std::copy(header.begin(), header.end(), data.begin());
-  std::size_t position = kDDSHeaderSize;
+  std::size_t position = header.Size;
   for (const TBSTexChunkRec& chunk : record.TexChunks) {
     ReadStored(a, chunk.Offset, chunk.PackedSize, data.subspan(position, chunk.Size), target);
     position += chunk.Size;

@@ -298,7 +298,7 @@ TEST_F(BA2TextureTest, ARefusedTextureKeepsItsSlotAndMoreTexturesThanSlotsAreRef
   std::vector<std::string> names = {"a", "b"};
   archive.CreateArchive(ArchivePath(), baFO4dds, names);
   EXPECT_EQ(ErrorOf([&] {
-              archive.AddFile("textures\\bad.dds", test::MakeDDS({.FourCC = "ATI1"}, 100));
+              archive.AddFile("textures\\bad.dds", test::MakeDDS({.FourCC = "DXT2"}, 100));
             }),
             "Unsupported DDS format");
   archive.AddFile("textures\\good.dds", good);

@@ -14,6 +14,13 @@ void PutText(Bytes& bytes, std::size_t offset, const std::string& text) {
   std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
+std::array<std::uint32_t, 4> MasksOf(const DDSFields& fields) {
+  if (fields.Masks) return *fields.Masks;
+  if (fields.BitCount == 8) return {0xFF, 0, 0, 0};
+  if (fields.BitCount != 24 && fields.BitCount != 32) return {};
+  return {0x00FF0000, 0x0000FF00, 0x000000FF, fields.Alpha ? 0xFF000000 : 0};
+}
+
 }  // namespace
 
 Bytes MakeDDSHeader(const DDSFields& fields) {
@@ -28,6 +35,8 @@ Bytes MakeDDSHeader(const DDSFields& fields) {
   if (fields.FourCC.empty()) {
     PutU32(header, 80, 0x40 | (fields.Alpha ? 0x1 : 0));
     PutU32(header, 88, fields.BitCount);
+    const auto masks = MasksOf(fields);
+    for (std::size_t i = 0; i < masks.size(); ++i) PutU32(header, 92 + 4 * i, masks[i]);
   } else {
     PutU32(header, 80, 0x4);
     PutText(header, 84, fields.FourCC);
@@ -37,6 +46,8 @@ Bytes MakeDDSHeader(const DDSFields& fields) {
   if (fields.Volume) PutU32(header, 24, fields.Depth);
   if (extended) {
     PutU32(header, 128, fields.DXGI);
+    PutU32(header, 132, 3);  // a 2D texture
+    PutU32(header, 136, fields.Cube ? 0x4 : 0);
     PutU32(header, 140, fields.ArraySize);
   }
   return header;

@@ -1,7 +1,9 @@
 #pragma once
 // DDS files built in the tests, and the texture-shape callback that reads them from memory.
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "archive/BSArchive.h"
@@ -17,6 +19,9 @@ struct DDSFields {
   std::string FourCC = "DXT1";  // empty: uncompressed RGB
   std::uint32_t BitCount = 0;   // RGB bit count of uncompressed data
   bool Alpha = false;
+  // Red, green, blue and alpha masks of uncompressed data; unset: B8G8R8(A8) for 24 and 32
+  // bits (the alpha mask with Alpha), R8 for 8 bits.
+  std::optional<std::array<std::uint32_t, 4>> Masks = std::nullopt;
   std::uint32_t DXGI = 0;  // the extended header's format, when FourCC is "DX10"
   bool Cube = false;
   std::uint32_t ArraySize = 1;  // the extended header's, when FourCC is "DX10"

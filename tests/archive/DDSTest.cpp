@@ -42,6 +42,22 @@ TEST_F(DDSTest, HeadersSelectTheirFormatAndWherePixelsStart) {
       {"RGB32 with alpha", {.FourCC = "", .BitCount = 32, .Alpha = true}, 32, 87},
       {"RGB32 without alpha", {.FourCC = "", .BitCount = 32}, 32, 88},
       {"R8", {.FourCC = "", .BitCount = 8}, 8, 61},
+      {"ATI1", {.FourCC = "ATI1"}, 4, 80},
+      {"BC4U", {.FourCC = "BC4U"}, 4, 80},
+      {"BC4S", {.FourCC = "BC4S"}, 4, 81},
+      {"BC5U", {.FourCC = "BC5U"}, 8, 83},
+      {"BC5S", {.FourCC = "BC5S"}, 8, 84},
+      {"RGBA order",
+       {.FourCC = "",
+        .BitCount = 32,
+        .Alpha = true,
+        .Masks = {{0xFF, 0xFF00, 0xFF0000, 0xFF000000}}},
+       32,
+       28},
+      {"BGRX with a stray alpha mask",
+       {.FourCC = "", .BitCount = 32, .Masks = {{0xFF0000, 0xFF00, 0xFF, 0xFF000000}}},
+       32,
+       88},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,6 +71,29 @@ TEST_F(DDSTest, HeadersSelectTheirFormatAndWherePixelsStart) {
     EXPECT_EQ(record.CubeMaps, 0x0800);
     ASSERT_EQ(record.TexChunks.size(), 1u);
     EXPECT_EQ(record.TexChunks[0].Size, dds.size() - test::MakeDDSHeader(c.fields).size());
+  }
+}
+
+// Writers of the extended header mark a cube map in it; older readers look only at caps 2.
+TEST_F(DDSTest, CubeMapsAreTakenFromEitherHeader) {
+  const std::size_t faces = 6 * test::MipChainSize(64, 64, 1, 4);
+  Bytes miscOnly =
+      test::MakeDDS({.Width = 64, .Height = 64, .FourCC = "DX10", .DXGI = 71, .Cube = true}, faces);
+  miscOnly[112] = miscOnly[113] = 0;  // caps 2
+  Bytes capsOnly =
+      test::MakeDDS({.Width = 64, .Height = 64, .FourCC = "DX10", .DXGI = 71, .Cube = true}, faces);
+  capsOnly[136] = 0;  // the extended header's misc flag
+  const std::pair<const char*, Bytes> cases[] = {
+      {"legacy caps 2", test::MakeDDS({.Width = 64, .Height = 64, .Cube = true}, faces)},
+      {"extended header only", miscOnly},
+      {"caps 2 beside the extended header", capsOnly},
+  };
+  for (const auto& [what, dds] : cases) {
+    SCOPED_TRACE(what);
+    TBSArchive archive;
+    Create(archive);
+    archive.AddFile("textures\\t.dds", dds);
+    EXPECT_EQ(archive.FilesFO4()[0].CubeMaps, kCubeMapsCube);
   }
 }
 
@@ -72,7 +111,24 @@ TEST_F(DDSTest, RefusedTexturesNameTheirFault) {
   const Case cases[] = {
       {"DX10 format 2", test::MakeTexture({.FourCC = "DX10", .DXGI = 2}, 128),
        "Unsupported DDS format"},
-      {"ATI1", test::MakeTexture({.FourCC = "ATI1"}, 4), "Unsupported DDS format"},
+      {"DXT2", test::MakeTexture({.FourCC = "DXT2"}, 8), "Unsupported DDS format"},
+      {"RGB32 of 10-bit channels",
+       test::MakeTexture({.FourCC = "",
+                          .BitCount = 32,
+                          .Alpha = true,
+                          .Masks = {{0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}}},
+                         32),
+       "Unsupported uncompressed DDS format"},
+      {"RGBA order without alpha",
+       test::MakeTexture({.FourCC = "", .BitCount = 32, .Masks = {{0xFF, 0xFF00, 0xFF0000, 0}}},
+                         32),
+       "Unsupported uncompressed DDS format"},
+      {"RGB32 without masks",
+       test::MakeTexture({.FourCC = "", .BitCount = 32, .Masks = {{0, 0, 0, 0}}}, 32),
+       "Unsupported uncompressed DDS format"},
+      {"R3G3B2",
+       test::MakeTexture({.FourCC = "", .BitCount = 8, .Masks = {{0xE0, 0x1C, 0x3, 0}}}, 8),
+       "Unsupported uncompressed DDS format"},
       {"no format at all", test::MakeTexture({.FourCC = std::string(4, '\0')}, 4),
        "Unsupported DDS format"},
       {"RGB24", test::MakeTexture({.FourCC = "", .BitCount = 24}, 24),
@@ -81,6 +137,9 @@ TEST_F(DDSTest, RefusedTexturesNameTheirFault) {
       {"wrong magic", wrongMagic, "Not a valid DDS file: " + name},
       {"short extended header", shortExtended,
        "DDS file is shorter than its extended header: " + name},
+      {"one chunk shorter than its top mip level",
+       test::MakeDDS({.Width = 256, .Height = 256, .Mips = 9}, 256 * 256 / 2 - 1),
+       "DDS file is shorter than its mip levels: " + name},
       {"short mip levels",
        test::MakeDDS({.Width = 1024, .Height = 1024, .Mips = 11}, 1024 * 1024 / 2 + 10),
        "DDS file is shorter than its mip levels: " + name},
@@ -105,26 +164,23 @@ TEST_F(DDSTest, RefusedTexturesNameTheirFault) {
   archive.AddFile(name, test::MakeDDS({.Width = 65535, .Height = 1, .Mips = 255}, 65535 / 2 + 100));
 }
 
-TEST(DDSHeaderTest, RebuiltHeaderDescribesTheFormat) {
+// The formats adding accepts are checked header by header in TextureRoundTripTest; an archive
+// written elsewhere may hold others, which still come back stating their own format.
+TEST(DDSHeaderTest, RebuiltHeadersStateSizesAndAnyStoredFormat) {
   struct Case {
     std::uint8_t format;
-    std::uint16_t width, height, cube;
-    std::uint32_t linearSize, flags;
-    const char* fourCC;
-    std::uint32_t bits, red, green, blue, caps2;
+    std::uint16_t width, height;
+    std::size_t headerSize;
+    std::uint32_t flags, pitchOrLinearSize;
   };
   const Case cases[] = {
-      {71, 1024, 1024, 0x0800, 524288, 0x4, "DXT1", 0, 0, 0, 0, 0},
-      {72, 64, 32, 0x0800, 1024, 0x4, "DXT1", 0, 0, 0, 0, 0},
-      {74, 64, 64, 0x0800, 4096, 0x4, "DXT3", 0, 0, 0, 0, 0},
-      {77, 1024, 1024, 0x0801, 1048576, 0x4, "DXT5", 0, 0, 0, 0, 0xFE00},
-      {83, 32, 32, 0x0800, 1024, 0x4, "ATI2", 0, 0, 0, 0, 0},
-      {98, 16, 16, 0x0800, 256, 0x4, "BC7\0", 0, 0, 0, 0, 0},
-      {99, 16, 16, 0x0801, 256, 0x4, "BC7\0", 0, 0, 0, 0, 0xFE00},
-      {61, 256, 256, 0x0800, 65536, 0x40, "\0\0\0\0", 8, 0xFF, 0, 0, 0},
-      {87, 8, 4, 0x0800, 128, 0x40, "\0\0\0\0", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
-      {91, 8, 4, 0x0800, 128, 0x40, "\0\0\0\0", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
-      {28, 64, 64, 0x0800, 0, 0, "\0\0\0\0", 0, 0, 0, 0, 0},
+      {71, 1024, 1024, 128, 0xA1007, 524288},  // BC1: the whole top level
+      {77, 1024, 1024, 128, 0xA1007, 1048576},
+      {71, 5, 3, 128, 0xA1007, 16},       // whole 4 x 4 blocks: 2 x 1 of 8 bytes
+      {61, 256, 256, 128, 0x2100F, 256},  // uncompressed: the pitch of one row
+      {87, 3, 2, 128, 0x2100F, 12},
+      {95, 8, 8, 148, 0xA1007, 64},  // BC6H, which adding refuses
+      {2, 4, 4, 148, 0x21007, 0},    // a layout not known here: no size given
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.format));
@@ -132,31 +188,18 @@ TEST(DDSHeaderTest, RebuiltHeaderDescribesTheFormat) {
     record.DXGIFormat = c.format;
     record.Width = c.width;
     record.Height = c.height;
-    record.NumMips = 7;
-    record.CubeMaps = c.cube;
-    const auto rebuilt = RebuildDDSHeader(record);
+    record.NumMips = 1;
+    record.CubeMaps = kCubeMapsFlat;
+    const TRebuiltDDSHeader rebuilt = RebuildDDSHeader(record);
     const Bytes header(rebuilt.begin(), rebuilt.end());
-    Bytes expected(128);
-    auto put = [&](std::size_t at, std::uint32_t v) {
-      for (int i = 0; i < 4; ++i) expected[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    put(0, MakeMagic("DDS "));
-    put(4, 124);
-    put(8, 0x000A1007);
-    put(12, c.height);
-    put(16, c.width);
-    put(20, c.linearSize);
-    put(28, 7);
-    put(76, 32);
-    put(80, c.flags);
-    std::copy(c.fourCC, c.fourCC + 4, expected.begin() + 84);
-    put(88, c.bits);
-    put(92, c.red);
-    put(96, c.green);
-    put(100, c.blue);
-    put(108, 0x00401000);
-    put(112, c.caps2);
-    EXPECT_EQ(header, expected);
+    ASSERT_EQ(header.size(), c.headerSize);
+    EXPECT_EQ(ReadU32(header, 8), c.flags);
+    EXPECT_EQ(ReadU32(header, 20), c.pitchOrLinearSize);
+    EXPECT_EQ(ReadU32(header, 108), 0x1000u);  // one level: no mip map caps
+    if (c.headerSize == 148) {
+      EXPECT_EQ(ReadU32(header, 84), MakeMagic("DX10"));
+      EXPECT_EQ(ReadU32(header, 128), c.format);
+    }
   }
 }
 

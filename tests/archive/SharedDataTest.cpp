@@ -203,7 +203,7 @@ TEST_F(SharedDataTest, AFailedAddFileReleasesTheLock) {
     archive.Sync = std::make_shared<GuardedSync>();
     std::string failure;
     std::thread first([&] {
-      failure = ErrorOf([&] { archive.AddFile(c.failing, test::MakeDDS({.FourCC = "ATI1"}, 10)); });
+      failure = ErrorOf([&] { archive.AddFile(c.failing, test::MakeDDS({.FourCC = "DXT2"}, 10)); });
     });
     first.join();
     EXPECT_EQ(failure, c.message);
