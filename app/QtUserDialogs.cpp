@@ -27,6 +27,17 @@ std::optional<std::string> TQtUserDialogs::PickFile(const std::string& title,
                                              QDir::currentPath(), filter));
 }
 
+std::vector<std::string> TQtUserDialogs::PickFiles(const std::string& title,
+                                                  const std::string& typeName,
+                                                  const std::string& pattern) {
+  const QString filter = QString::fromStdString(typeName + " (" + pattern + ")");
+  std::vector<std::string> files;
+  for (const QString& path : QFileDialog::getOpenFileNames(fParent, QString::fromStdString(title),
+                                                           QDir::currentPath(), filter))
+    files.push_back(*Answer(path));
+  return files;
+}
+
 void TQtUserDialogs::ShowError(const std::string& message) {
   QMessageBox::critical(fParent, QStringLiteral("Error"), QString::fromStdString(message));
 }

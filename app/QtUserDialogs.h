@@ -12,6 +12,8 @@ class TQtUserDialogs final : public IUserDialogs {
   std::optional<std::string> PickFolder(const std::string& title) override;
   std::optional<std::string> PickFile(const std::string& title, const std::string& typeName,
                                       const std::string& pattern) override;
+  std::vector<std::string> PickFiles(const std::string& title, const std::string& typeName,
+                                     const std::string& pattern) override;
   void ShowError(const std::string& message) override;
 
  private:

@@ -1,5 +1,5 @@
-// Takes the README's pictures of the window: each page with the demo game chosen, and the Log
-// page during a packing run. Run it under a display server (scripts/screenshots uses Xvfb):
+// Takes the README's pictures of the window: each page with the demo game chosen, the Log page
+// during a packing run, and the Archives page with the archive that run packed. Run it under a display server (scripts/screenshots uses Xvfb):
 //   vesk_screenshots <source folder> <picture folder> <home folder>
 // The demo game is copied to <home folder>/Games and the tool works in <home folder>/VeskFileTool,
 // so the pictures show the paths a user would see, not those of the checkout.
@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,6 +82,21 @@ std::unique_ptr<TVeskWindow> ShowWindow(vesk::app::TQtUserDialogs& dialogs) {
   return window;
 }
 
+// The archive the run packed, filtered to the demo's own files, one of them previewed.
+bool ShowArchive(TVeskWindow& window) {
+  window.resize(1000, 560);
+  window.OpenArchives(
+      {(fs::current_path() / "VeskOutput" / "Skyrim Special Edition" / "VeskFile.bsa").string()});
+  window.findChild<QLineEdit*>(QStringLiteral("ArchiveFilter"))->setText(QStringLiteral("**/vesk/*"));
+  auto* tree = window.findChild<QTreeView*>(QStringLiteral("ArchiveTree"));
+  const QModelIndexList found =
+      tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("menu.xml"),
+                           1, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.isEmpty()) return false;
+  tree->setCurrentIndex(found.front());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -123,6 +140,7 @@ int main(int argc, char* argv[]) {
   WaitFor([&] { return progress->value() >= 40; });
   saved = window->grab().save(pictures + QStringLiteral("/run.png")) && saved;
   WaitFor([&] { return Idle(*window); });
+  saved = ShowArchive(*window) && Save(*window, pictures, "archives.png") && saved;
   window.reset();
   return saved ? 0 : 1;
 }

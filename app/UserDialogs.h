@@ -3,6 +3,7 @@
 // tests answer them from a script instead of a person.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vesk::app {
 
@@ -14,6 +15,9 @@ class IUserDialogs {
   // An existing file matching pattern (shown as a file type named typeName), or nothing.
   virtual std::optional<std::string> PickFile(const std::string& title, const std::string& typeName,
                                               const std::string& pattern) = 0;
+  // Existing files matching pattern, several at once; none when cancelled.
+  virtual std::vector<std::string> PickFiles(const std::string& title, const std::string& typeName,
+                                             const std::string& pattern) = 0;
   virtual void ShowError(const std::string& message) = 0;
 };
 

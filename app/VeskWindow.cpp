@@ -274,6 +274,7 @@ void TVeskWindow::SetBusy(bool show, bool fileList) {
   SelectButton->setEnabled(show && SettingDataManual->isChecked());
   SettingsBlock->setVisible(!show);
   if (!show) SettingsBlock->raise();
+  SheetArchives->SetIdle(show);
   if (!fileList) return;
   if (!show) {
     FileListBox->clear();

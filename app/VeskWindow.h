@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ArchivesPage.h"
 #include "app/UserDialogs.h"
 #include "games/GameTable.h"
 #include "payloads/Payloads.h"
@@ -35,10 +36,14 @@ namespace vesk::app {
 
 class TLogConsole;
 
-class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
+class TVeskWindow final : public QMainWindow,
+                          public pipeline::IVeskWindowPort,
+                          private IArchivePageHost {
   Q_OBJECT
 
  public:
+  // The window's title while it shows no archive.
+  static constexpr const char* kCaption = "Vesk File-senpai~!";
   // The user blacklist's entry when it would otherwise be empty.
   static constexpr const char* kDefaultBlacklistEntry = pipeline::kDefaultUserBlacklistEntry;
 
@@ -59,6 +64,9 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   void SetRunEnabled(bool enabled) override;
   void AppendFileList(const std::vector<std::string>& lines) override;
 
+  // Opens the archives on the Archives page and shows it (the command line, dropped files).
+  void OpenArchives(const std::vector<std::string>& paths);
+
   // What the window shows and shares, for whoever watches it (tests, the screenshot tool).
   const QStringList& ConsoleLines() const { return fConsoleLines; }
   QString StatusText() const;
@@ -69,6 +77,8 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -84,6 +94,7 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   QWidget* CreatePathsPage();
   QWidget* CreateGamePathBox();
   QWidget* CreateLogPage();
+  QWidget* CreateArchivesPage();
   void CreateStatusBar();
   void ConnectHandlers();
 
@@ -122,6 +133,11 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   void RebuildGameSelect(const games::TVeskGame& pressed);
   std::vector<std::string> FileFilter() const;
   bool AutoRefreshes() const;
+
+  // The Archives page's side of the window (VeskWindowArchives.cpp).
+  IUserDialogs& Dialogs() override { return fDialogs; }
+  bool StartArchiveWorker(const TWorkerStart& start) override;
+  void UpdateTitle();
 
   // Log and status line (VeskWindowLog.cpp).
   void WriteHeaderLine();
@@ -202,6 +218,8 @@ class TVeskWindow final : public QMainWindow, public pipeline::IVeskWindowPort {
   std::vector<QPushButton*> fPathButtons;
   // Log page.
   TLogConsole* Console = nullptr;
+  // Archives page.
+  TArchivesPage* SheetArchives = nullptr;
 };
 
 }  // namespace vesk::app

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "app/HexToInt.h"
 #include "app/SplitLimitBox.h"
@@ -42,6 +43,8 @@ void TVeskWindow::ConnectHandlers() {
   connect(ArchiveSelectButton, &QPushButton::clicked, this, &TVeskWindow::ArchiveSelectButtonClick);
   for (QPushButton* button : fPathButtons)
     connect(button, &QPushButton::clicked, this, [this, button] { PathButtonClick(button); });
+  connect(SheetArchives, &TArchivesPage::TitleChanged, this, &TVeskWindow::UpdateTitle);
+  connect(MetaFrame, &QTabWidget::currentChanged, this, &TVeskWindow::UpdateTitle);
 }
 
 void TVeskWindow::SelectGame(int index, bool refresh) {
@@ -77,7 +80,8 @@ void TVeskWindow::ForgetChosenGame() {
 }
 
 bool TVeskWindow::WorkerRunning() const {
-  return fState.isBuildingFileList.load() || fState.isBuildingArchive.load();
+  return fState.isBuildingFileList.load() || fState.isBuildingArchive.load() ||
+         fState.isWorkingOnArchive.load();
 }
 
 // The window turns busy itself before the worker starts: a click already queued must find the

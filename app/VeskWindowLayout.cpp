@@ -154,7 +154,7 @@ QHBoxLayout* ButtonWithEdit(QPushButton* button, QLineEdit* edit) {
 
 void TVeskWindow::CreateControls() {
   setObjectName(QStringLiteral("VeskWindow"));
-  setWindowTitle(QStringLiteral("Vesk File-senpai~!"));
+  setWindowTitle(QString::fromLatin1(kCaption));
   setWindowIcon(AppIcon());
   setFont(UiFont(11));
   resize(644, 341);
@@ -166,6 +166,7 @@ void TVeskWindow::CreateControls() {
   MetaFrame->addTab(CreateSettingsPage(), QStringLiteral("Settings"));
   MetaFrame->addTab(CreatePathsPage(), QStringLiteral("Paths"));
   MetaFrame->addTab(CreateLogPage(), QStringLiteral("Log"));
+  MetaFrame->addTab(CreateArchivesPage(), QStringLiteral("Archives"));
   MetaFrame->setCurrentIndex(0);
   setCentralWidget(MetaFrame);
   CreateStatusBar();
@@ -409,6 +410,12 @@ QWidget* TVeskWindow::CreateLogPage() {
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(Console);
   return page;
+}
+
+QWidget* TVeskWindow::CreateArchivesPage() {
+  SheetArchives = new TArchivesPage(*this);
+  setAcceptDrops(true);
+  return SheetArchives;
 }
 
 // One panel for the status line; the progress bar keeps to the bar's right end.

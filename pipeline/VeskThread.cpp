@@ -134,4 +134,9 @@ void TVeskThread::UpdateUI(bool show, bool fileList) {
   });
 }
 
+void TVeskThread::UpdateBusy(bool show) {
+  ClearProgress();
+  HandOver([&] { fContext.Port.SetBusy(show, false); });
+}
+
 }  // namespace vesk::pipeline

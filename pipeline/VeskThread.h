@@ -56,6 +56,8 @@ class TVeskThread {
   // The busy switch (show = idle). Idle with both lists empty also reports that nothing can be
   // packed and switches Create Archive off, in the same hand-over.
   void UpdateUI(bool show, bool fileList);
+  // The busy switch alone, for work that packs nothing.
+  void UpdateBusy(bool show);
   // Runs a nested worker to its end; an error it reported counts as this worker's own. Returns
   // whether it ran without one.
   bool RunNested(TVeskThread& worker);

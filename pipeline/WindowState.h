@@ -20,6 +20,8 @@ struct TVeskWindowState {
   bool hasSounds = false;
   std::atomic<bool> isBuildingFileList{false};
   std::atomic<bool> isBuildingArchive{false};
+  // An archive browser worker (extract, verify) is under way.
+  std::atomic<bool> isWorkingOnArchive{false};
   // Top-level workers still alive: raised before one starts, lowered as the very last thing it
   // does, after its final hand-over. The window waits for zero (pumping its events) before it
   // closes, so no worker outlives the window it reports to.

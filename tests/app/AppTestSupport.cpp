@@ -96,6 +96,16 @@ std::optional<std::string> TScriptedDialogs::PickFile(const std::string& title,
   return NextAnswer(title + " [" + typeName + ": " + pattern + "]");
 }
 
+std::vector<std::string> TScriptedDialogs::PickFiles(const std::string& title,
+                                                    const std::string& typeName,
+                                                    const std::string& pattern) {
+  Titles.push_back(title + " [" + typeName + ": " + pattern + "]");
+  if (FileAnswers.empty()) return {};
+  std::vector<std::string> answer = std::move(FileAnswers.front());
+  FileAnswers.pop_front();
+  return answer;
+}
+
 void TWindowTest::init() {
   fWork = std::make_unique<QTemporaryDir>();
   QVERIFY(fWork->isValid());

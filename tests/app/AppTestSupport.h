@@ -48,9 +48,13 @@ class TScriptedDialogs final : public app::IUserDialogs {
   std::optional<std::string> PickFolder(const std::string& title) override;
   std::optional<std::string> PickFile(const std::string& title, const std::string& typeName,
                                       const std::string& pattern) override;
+  // Answers with the next entry of FileAnswers (nothing when none is left).
+  std::vector<std::string> PickFiles(const std::string& title, const std::string& typeName,
+                                     const std::string& pattern) override;
   void ShowError(const std::string& message) override { Errors.push_back(message); }
 
   std::deque<std::optional<std::string>> Answers;  // the next picker's answer; nothing = cancel
+  std::deque<std::vector<std::string>> FileAnswers;  // the next multi-file picker's answer
   std::vector<std::string> Titles;                 // every picker's title, in order
   std::vector<std::string> Errors;
 

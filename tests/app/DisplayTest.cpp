@@ -1,13 +1,14 @@
 // The window on a real X display (Xvfb in ./scripts/test): the program started with a saved path
 // no path may hold, a game chosen and packed through mouse clicks on the visible controls, the
-// console's view while the Log page is shown, and close requests sent as a window manager sends
-// them while a run hangs.
+// console's view while the Log page is shown, close requests sent as a window manager sends
+// them while a run hangs, and archives opened from the command line and by a drop.
 #include <sys/stat.h>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -15,13 +16,16 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "app/ArchivesPage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/AppTests.h"
 #include "tests/app/XcbWindows.h"
+#include "tests/archive/ArchiveTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -46,12 +50,14 @@ QProcessEnvironment IsolatedEnvironment(const std::string& work) {
   return environment;
 }
 
-// The process's main window once it is shown; nothing when the process ends first.
-std::optional<std::uint32_t> WaitForMainWindow(QProcess& process, TXcbWindows& display) {
+// The process's main window once it is shown with that title; nothing when the process ends
+// first.
+std::optional<std::uint32_t> WaitForMainWindow(QProcess& process, TXcbWindows& display,
+                                               const std::string& title = kCaption) {
   QElapsedTimer timer;
   timer.start();
   while (process.state() != QProcess::NotRunning && timer.elapsed() < kProcessTimeoutMs) {
-    if (const auto window = display.FindWindow(process.processId(), kCaption)) return window;
+    if (const auto window = display.FindWindow(process.processId(), title)) return window;
     process.waitForFinished(50);
   }
   return std::nullopt;
@@ -215,6 +221,52 @@ class DisplayTest : public TWindowTest {
     window->AddMessage("followed", false, false);
     QTest::qWait(100);
     QCOMPARE(vertical->value(), vertical->maximum());
+  }
+
+  // "VeskFileTool A.bsa B.ba2" comes up on the Archives page with both open, the title naming
+  // the one shown; closing it ends the program normally.
+  void startsWithArchivesFromTheCommandLine() {
+    WriteArchive(WorkPath("A.bsa"), baSSE, {{"meshes\\a.nif", ToBytes("mesh")}});
+    WriteArchive(WorkPath("B.ba2"), baFO4,
+                 {{"meshes\\a.nif", ToBytes("mesh")}, {"meshes\\b.nif", ToBytes("other")}});
+    TXcbWindows display;
+    QProcess program;
+    program.setProcessEnvironment(IsolatedEnvironment(WorkPath("")));
+    program.setWorkingDirectory(QString::fromStdString(WorkPath("")));
+    program.start(QStringLiteral(VESK_PROGRAM), {QStringLiteral("A.bsa"),
+                                                 QString::fromStdString(WorkPath("B.ba2"))});
+    const std::optional<std::uint32_t> window =
+        WaitForMainWindow(program, display, "B.ba2 (2 files) \u2014 VeskFileTool");
+    QVERIFY2(window, qPrintable(QStringLiteral("no window; the program said: ") + Output(program)));
+    display.RequestClose(*window);
+    QVERIFY(program.waitForFinished(kProcessTimeoutMs));
+    QCOMPARE(program.exitCode(), 0);
+  }
+
+  // Archives dropped on the shown window open on the Archives page; other files are refused.
+  void droppedArchiveOpens() {
+    WriteArchive(WorkPath("Dropped.bsa"), baSSE, {{"meshes\\a.nif", ToBytes("mesh")}});
+    std::ofstream(WorkPath("notes.txt")) << "not an archive";
+    auto window = MakeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), kWaitMs));
+    const auto drop = [&](const std::string& file) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(QString::fromStdString(WorkPath(file)))});
+      const QPoint at = window->rect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(window.get(), &enter);
+      if (!enter.isAccepted()) return false;
+      QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(window.get(), &dropped);
+      return dropped.isAccepted();
+    };
+    QVERIFY(!drop("notes.txt"));
+    QCOMPARE(window->windowTitle(), QString::fromLatin1(kCaption));
+    QVERIFY(drop("Dropped.bsa"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Dropped.bsa (1 file) \u2014 VeskFileTool"));
+    QCOMPARE(Control<app::TArchivesPage>(*window, "SheetArchives")->ArchiveCount(), 1);
+    QVERIFY(Control<app::TArchivesPage>(*window, "SheetArchives")->isVisible());
   }
 
   // The first close request waits for the hung run; the second saves settings and log, notes

@@ -29,7 +29,8 @@ share/icons/hicolor/32x32/apps/veskfiletool.png
 share/icons/hicolor/48x48/apps/veskfiletool.png
 share/icons/hicolor/scalable/apps/veskfiletool.svg
 share/man/man1/VeskFileTool.1
-share/man/man1/vesk-archive.1"
+share/man/man1/vesk-archive.1
+share/mime/packages/veskfiletool.xml"
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$expected" ] ||
   fail "installed files differ from the expected ones:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
@@ -39,13 +40,17 @@ entry="$prefix/share/applications/veskfiletool.desktop"
 "$validate" "$entry" || fail "desktop entry is not valid"
 exec_key=$(sed -n 's/^Exec=//p' "$entry")
 launcher="$prefix/libexec/veskfiletool/veskfiletool-launcher"
-[ "$exec_key" = "\"$launcher\"" ] || fail "Exec=$exec_key does not name the launcher"
+[ "$exec_key" = "\"$launcher\" %F" ] || fail "Exec=$exec_key does not name the launcher with files"
+grep -qx 'MimeType=application/x-bethesda-bsa;application/x-bethesda-ba2;' "$entry" ||
+  fail "the desktop entry does not take the archive types"
 [ -x "$launcher" ] || fail "the launcher is not executable"
 
-# The stand-in for the window writes the folder it runs in to $REPORT.
+# The stand-in for the window writes the folder it runs in to $REPORT, its arguments to
+# $REPORT.args.
 cat >"$prefix/bin/VeskFileTool" <<'STANDIN'
 #!/bin/sh
 pwd -P >"$REPORT"
+printf '%s\n' "$@" >"$REPORT.args"
 STANDIN
 export REPORT="$work/report"
 
@@ -71,4 +76,9 @@ for case in "${cases[@]}"; do
     fail "XDG_DATA_HOME='$data_home': the window ran in $(cat "$REPORT"), not $want"
 done
 [ ! -e "$work/elsewhere/relative" ] || fail "a relative XDG_DATA_HOME made a folder"
+
+# Archives handed to the launcher reach the window by paths that still hold in its folder.
+(cd "$work/elsewhere" && HOME="$home" "$launcher" "my mods/A.bsa" "/games/B.ba2")
+[ "$(cat "$REPORT.args")" = "$(cd "$work/elsewhere" && pwd)/my mods/A.bsa"$'\n'"/games/B.ba2" ] ||
+  fail "the launcher handed over: $(cat "$REPORT.args")"
 echo "installed files, desktop entry and launcher as expected"
