@@ -1,5 +1,6 @@
-// vesk_fuzz_seeds <folder>: writes small archives of every kind the engine has into <folder>,
-// uncompressed and compressed, as the fuzzer's starting corpus.
+// vesk_fuzz_seeds <folder>: writes the starting corpus of the fuzzers whose inputs are binary:
+// small archives of every kind the engine has, uncompressed and compressed, into <folder>/archive,
+// and textures of the formats a texture archive holds, flat and cube, into <folder>/texture.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -68,12 +69,51 @@ void WriteSeed(const std::filesystem::path& path, vesk::TBSArchiveType type,
 
 }  // namespace
 
+bool BlockCompressed(std::uint8_t format) {
+  return (format >= 70 && format <= 84) || (format >= 94 && format <= 99);
+}
+
+// A texture file of the format with its whole mip chain, six faces for a cube map.
+Bytes TextureFile(std::uint8_t format, std::uint16_t size, std::uint8_t mips, bool cube) {
+  vesk::TBSFileFO4 shape;
+  shape.Width = shape.Height = size;
+  shape.NumMips = mips;
+  shape.DXGIFormat = format;
+  shape.CubeMaps = cube ? vesk::kCubeMapsCube : vesk::kCubeMapsFlat;
+  const auto header = vesk::RebuildDDSHeader(shape);
+  Bytes data(header.begin(), header.end());
+  const unsigned bits = vesk::BitsPerPixel(format);
+  for (int face = 0; face < (cube ? 6 : 1); ++face)
+    for (std::uint32_t level = 0, side = size; level < mips; ++level, side = std::max(side / 2, 1u)) {
+      const std::uint32_t pixels = BlockCompressed(format) ? ((side + 3) / 4) * ((side + 3) / 4) * 16
+                                                           : side * side;
+      data.resize(data.size() + pixels * bits / 8, static_cast<std::uint8_t>(level * 17 + face));
+    }
+  return data;
+}
+
+int WriteTextureSeeds(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  int written = 0;
+  for (const std::uint8_t format : {28, 61, 71, 72, 74, 77, 80, 83, 87, 88, 98, 99})
+    for (const bool cube : {false, true}) {
+      const Bytes data = TextureFile(format, 8, 3, cube);
+      const auto name = std::to_string(format) + (cube ? "-cube" : "-flat") + ".dds";
+      std::FILE* out = std::fopen((folder / name).string().c_str(), "wb");
+      if (out == nullptr) return -1;
+      std::fwrite(data.data(), 1, data.size(), out);
+      std::fclose(out);
+      ++written;
+    }
+  return written;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: vesk_fuzz_seeds <folder>\n");
     return 2;
   }
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = std::filesystem::path(argv[1]) / "archive";
   std::filesystem::create_directories(folder);
   int written = 0;
   std::map<std::string, std::map<std::string, Bytes>> textureSet = {{"dds", kTextures}};
@@ -88,5 +128,8 @@ int main(int argc, char** argv) {
       }
   }
   std::printf("%d seed archives in %s\n", written, folder.string().c_str());
+  const int textures = WriteTextureSeeds(folder.parent_path() / "texture");
+  if (textures < 0) return 1;
+  std::printf("%d seed textures in %s\n", textures, (folder.parent_path() / "texture").string().c_str());
   return 0;
 }

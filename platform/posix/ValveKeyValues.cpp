@@ -11,6 +11,10 @@
 namespace vesk::platform {
 namespace {
 
+// Steam's files nest three or four levels; the limit keeps a hostile file from exhausting the
+// stack of this recursive reader.
+constexpr int kMaxNesting = 64;
+
 class TParser {
  public:
   explicit TParser(std::string_view text) : fText(text) {}
@@ -40,8 +44,11 @@ class TParser {
     SkipBlanksAndComments();
     if (!AtEnd() && Peek() == '{') {
       ++fPos;
+      if (++fDepth > kMaxNesting)
+        Fail("blocks are nested more than " + std::to_string(kMaxNesting) + " levels deep");
       pair.isBlock = true;
       pair.Children = Pairs(true);
+      --fDepth;
     } else {
       pair.Value = Quoted("a quoted value or \"{\" after the key \"" + pair.Key + "\"");
     }
@@ -102,6 +109,7 @@ class TParser {
   std::string_view fText;
   std::size_t fPos = 0;
   std::size_t fLine = 1;
+  int fDepth = 0;
 };
 
 }  // namespace

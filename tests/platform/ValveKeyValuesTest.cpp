@@ -26,6 +26,12 @@ TEST(ValveKeyValuesTest, ReadsNestedBlocksCommentsAndEscapes) {
   EXPECT_TRUE(ParseValveKeyValues("  // nothing but a comment").empty());
 }
 
+std::string Nested(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "\"k\" { ";
+  return text;
+}
+
 TEST(ValveKeyValuesTest, RefusesMalformedTextWithTheLineAndReason) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"\"AppState\"\n{\n\t\"installdir\"\t\"Skyrim\"\n", "line 4: a block is not closed"},
@@ -36,6 +42,8 @@ TEST(ValveKeyValuesTest, RefusesMalformedTextWithTheLineAndReason) {
       {"\"a\" \"b", "line 1: a quoted text is not closed before the end of the file"},
       {"\n\"a\" \"C:\\Games\"", "line 2: unknown escape \"\\G\""},
       {"\"a\" { \"b\" }", "line 1: expected a quoted value or \"{\" after the key \"b\""},
+      // A hostile file must not exhaust the stack: 100000 open blocks.
+      {Nested(100000), "line 1: blocks are nested more than 64 levels deep"},
   };
   for (const auto& [text, reason] : cases) {
     try {
