@@ -2,6 +2,7 @@
 // What every fuzz target shares: a scratch folder of its own process, a way to put the input on
 // disk where the code under test reads files, a way to cut one input into several texts, and a
 // failed property that stops the run with a message naming it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +34,7 @@ class TInputTexts {
   // The next text; empty when the input has no more.
   std::string_view Next();
   // Everything after the texts taken so far.
-  std::string_view Rest() const { return fText.substr(fPos); }
+  std::string_view Rest() const { return fText.substr(std::min(fPos, fText.size())); }
 
  private:
   std::string_view fText;

@@ -11,7 +11,6 @@
 #include "games/VeskGame.h"
 #include "pipeline/PluginsTxt.h"
 #include "platform/AsciiCase.h"
-#include "platform/Registry.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -22,13 +21,18 @@ using Lines = std::vector<std::string>;
 // Short names whose games write the active form ("*name") or the plain one, .esm or .esl.
 constexpr const char* kShortNames[] = {"SSE", "FO4", "TES5", "FO76"};
 
-class TNoRegistry final : public vesk::platform::IRegistry {
- public:
-  vesk::platform::TRegistryValue ReadText(std::string_view, std::string_view) const override {
-    return {};
-  }
-  std::string ToNativePath(std::string_view path) const override { return std::string(path); }
-};
+// One game of each short name for the whole run; only its per-user folder is set.
+vesk::games::TVeskGame& Game(std::uint8_t choice) {
+  static std::vector<vesk::games::TVeskGame> games = [] {
+    std::vector<vesk::games::TVeskGame> made;
+    for (const char* shortName : kShortNames) {
+      made.emplace_back(shortName, "Fuzz Game", vesk::baTES4, false, false);
+      made.back().AppDataPath = (vesk::fuzz::ScratchFolder() / "appdata").string();
+    }
+    return made;
+  }();
+  return games[choice % games.size()];
+}
 
 Lines PluginLines(Lines lines) {
   std::erase_if(lines, [](const std::string& line) { return line.starts_with('#'); });
@@ -62,10 +66,7 @@ Lines StubPlugins(std::uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vesk;
   if (size == 0) return 0;
-  static const TNoRegistry registry;
-  games::TVeskGame game(kShortNames[data[0] % std::size(kShortNames)], "Fuzz Game", baTES4, false,
-                        false, {&registry, nullptr});
-  game.AppDataPath = (fuzz::ScratchFolder() / "appdata").string();
+  const games::TVeskGame& game = Game(data[0]);
   const fs::path file = fs::path(game.AppDataPath) / "plugins.txt";
   fuzz::WriteBytes(file, {data + 1, size - 1});
   const platform::TTextFileContents before = platform::ReadTextFileContents(file);
@@ -77,8 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool marksActive = game.ShortName != "TES5";
   for (const std::string& stub : stubs) {
     const std::string active = marksActive ? "*" + stub : stub;
-    fuzz::Check(std::ranges::count(plugins, active) >= 1, "each stub's line is there, active",
-                stub);
+    fuzz::Check(std::ranges::any_of(plugins,
+                                    [&](const std::string& line) {
+                                      return platform::EqualIgnoringAsciiCase(line, active);
+                                    }),
+                "each stub's line is there, active", stub);
   }
   fuzz::Check(WithoutFirst(plugins, stubs, marksActive) ==
                   WithoutFirst(PluginLines(before.Lines), stubs, marksActive),
