@@ -90,6 +90,8 @@ std::optional<std::uint64_t> TArchiveFormat::PackedSize(const TArchiveState&, TF
 void TArchiveFormat::Iterate(TBSArchive&, TArchiveState&, const TBSFileIterationProc&, bool) const {
 }
 
+void TArchiveFormat::Survey(const TArchiveState&, TTableSurvey&) const {}
+
 void ThrowMissingFolderPart(std::string_view aFileName) {
   throw EBSArchiveError("File is missing the folder part: " + std::string(aFileName));
 }
@@ -157,6 +159,11 @@ std::string ToArchiveName(std::string_view aPart, std::string_view aFileName) {
     throw EBSArchiveError("File name has characters outside the archive code page: " +
                           std::string(aFileName));
   return std::move(*ansi);
+}
+
+std::string StoredNameBytes(std::string_view aLoadedName) {
+  auto ansi = platform::TryToAnsi(aLoadedName);
+  return ansi ? std::move(*ansi) : std::string(aLoadedName);
 }
 
 void ThrowSameNameHash(std::string_view aFirst, std::string_view aSecond) {

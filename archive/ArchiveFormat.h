@@ -20,6 +20,7 @@
 namespace vesk {
 
 class TBSArchive;
+class TTableSurvey;
 
 // A part of a file that is stored on its own: the whole file, or one chunk of a texture.
 struct TAddPiece {
@@ -113,6 +114,8 @@ class TArchiveFormat {
                                                   TFileRecord aFileRecord) const;
   virtual void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                        bool parallel) const;
+  // Verification: notes what the loaded tables say wrong about each file, from the tables alone.
+  virtual void Survey(const TArchiveState& a, TTableSurvey& survey) const;
 };
 
 // The layout code of a kind; null for baNone and values outside the enumeration.
@@ -165,6 +168,9 @@ std::string ToArchiveName(std::string_view aFileName);
 // A part of aFileName (split off on the text, as a double-byte character may hold a "\"
 // byte), in the archive code page; an error names the whole file.
 std::string ToArchiveName(std::string_view aPart, std::string_view aFileName);
+// The bytes a loaded name was stored as, for hashing it again; names are read from the code page,
+// so they always convert back.
+std::string StoredNameBytes(std::string_view aLoadedName);
 // Two list entries with the same lookup key: the game would find only one of them.
 [[noreturn]] void ThrowSameNameHash(std::string_view aFirst, std::string_view aSecond);
 

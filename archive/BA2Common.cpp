@@ -8,6 +8,7 @@
 #include "archive/Codecs.h"
 #include "archive/Hashes.h"
 #include "archive/ParallelFor.h"
+#include "archive/TableSurvey.h"
 #include "platform/CodePage.h"
 
 namespace vesk {
@@ -143,6 +144,20 @@ void TFormatBA2::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIte
   }
   for (std::size_t i = 0; i < a.fFilesFO4.size(); ++i)
     if (visit(i)) return;
+}
+
+void TFormatBA2::Survey(const TArchiveState& a, TTableSurvey& survey) const {
+  for (const TBSFileFO4& record : a.fFilesFO4) {
+    const TFileRecord file(&record);
+    if (SplitFolder(record.Name).Position == 0) {
+      survey.Fault(file, "name has no folder part, so no hash can match it");
+      continue;
+    }
+    const TBA2NameKey key = BA2NameKey(record.Name);
+    survey.Fault(file, HashMismatch("folder hash", record.DirHash, key.DirHash, 8));
+    survey.Fault(file, HashMismatch("name hash", record.NameHash, key.NameHash, 8));
+    survey.Fault(file, HashMismatch("extension field", record.Ext, key.Ext, 8));
+  }
 }
 
 const TBSFileFO4& TFormatBA2::OwnRecord(const TArchiveState& a, TFileRecord aFileRecord) {

@@ -36,6 +36,7 @@ class TFormatBA2 : public TArchiveFormat {
                                                   std::string_view aFileName);
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const final;
+  void Survey(const TArchiveState& a, TTableSurvey& survey) const override;
 
  protected:
   // The name's key, checked for a folder part and for the name table's length field.

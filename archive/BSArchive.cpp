@@ -268,6 +268,11 @@ std::optional<std::uint64_t> TBSArchive::PackedFileSize(TFileRecord aFileRecord)
   return fFormat->PackedSize(*this, aFileRecord);
 }
 
+void TBSArchive::SurveyTables(TTableSurvey& aSurvey) const {
+  RequireReading();
+  fFormat->Survey(*this, aSurvey);
+}
+
 bool TBSArchive::FileExists(std::string_view aFileName) {
   return !std::holds_alternative<std::monostate>(FindRecord(aFileName));
 }

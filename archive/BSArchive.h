@@ -25,6 +25,7 @@ namespace vesk {
 std::filesystem::path WritingPathFor(const std::string& aFileName);
 
 struct TPreparedFile;
+class TTableSurvey;
 
 // Called for each file of AddFiles in list order, from one thread at a time, with the file's
 // position in the list and its failure (null when it was added); returns true to stop adding.
@@ -77,6 +78,8 @@ class TBSArchive : private TArchiveState {
   std::uint64_t ExtractedFileSize(TFileRecord aFileRecord);
   // The bytes the file's compressed data takes in the archive; none when it is stored raw.
   std::optional<std::uint64_t> PackedFileSize(TFileRecord aFileRecord) const;
+  // Notes in aSurvey what the loaded tables say wrong about each file (see TTableSurvey).
+  void SurveyTables(TTableSurvey& aSurvey) const;
 
   const std::string& FileName() const { return fFileName; }
   TBSArchiveType ArchiveType() const { return fType; }

@@ -5,6 +5,7 @@
 #include "archive/BSArchive.h"
 #include "archive/Hashes.h"
 #include "archive/ParallelFor.h"
+#include "archive/TableSurvey.h"
 #include "platform/CodePage.h"
 
 namespace vesk {
@@ -192,6 +193,17 @@ void TFormatTES3::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIt
   }
   for (std::size_t i = 0; i < files.size(); ++i)
     if (visit(i)) return;
+}
+
+void TFormatTES3::Survey(const TArchiveState& a, TTableSurvey& survey) const {
+  const auto& files = a.fFilesTES3;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const TFileRecord record(&files[i]);
+    survey.Fault(record,
+                 HashMismatch("hash", files[i].Hash, HashTES3(StoredNameBytes(files[i].Name)), 16));
+    if (i > 0 && files[i].Hash <= files[i - 1].Hash)
+      survey.Fault(record, OutOfHashOrder("file", files[i].Hash, files[i - 1].Name));
+  }
 }
 
 }  // namespace vesk

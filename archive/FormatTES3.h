@@ -29,6 +29,7 @@ class TFormatTES3 final : public TArchiveFormat {
   std::uint64_t ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;
+  void Survey(const TArchiveState& a, TTableSurvey& survey) const override;
 
   // FindRecordTES3: the index of the first record of the name, as a scan in table order finds it.
   std::optional<std::size_t> FindRecordTES3(const TArchiveState& a,

@@ -6,6 +6,7 @@
 #include "archive/Codecs.h"
 #include "archive/Hashes.h"
 #include "archive/ParallelFor.h"
+#include "archive/TableSurvey.h"
 #include "platform/CodePage.h"
 
 namespace vesk {
@@ -406,6 +407,31 @@ void TFormatTES4::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIt
   for (const TBSFolderTES4& folder : folders)
     for (const TBSFileTES4& file : folder.Files)
       if (visit(folder, file)) return;
+}
+
+void TFormatTES4::Survey(const TArchiveState& a, TTableSurvey& survey) const {
+  const auto& folders = a.fFoldersTES4;
+  for (std::size_t fi = 0; fi < folders.size(); ++fi) {
+    const TBSFolderTES4& folder = folders[fi];
+    const std::string folderHash =
+        HashMismatch("folder hash", folder.Hash, HashTES4(StoredNameBytes(folder.Name), {}), 16);
+    const std::string folderOrder =
+        fi > 0 && folder.Hash <= folders[fi - 1].Hash
+            ? OutOfHashOrder("folder", folder.Hash, folders[fi - 1].Name)
+            : std::string();
+    for (std::size_t ki = 0; ki < folder.Files.size(); ++ki) {
+      const TBSFileTES4& file = folder.Files[ki];
+      const TFileRecord record(&file);
+      survey.Fault(record, folderHash);
+      survey.Fault(record, folderOrder);
+      const std::string name = StoredNameBytes(file.Name);
+      const TSplitPath split = SplitExtension(name);
+      survey.Fault(record,
+                   HashMismatch("file hash", file.Hash, HashTES4(split.First, split.Second), 16));
+      if (ki > 0 && file.Hash <= folder.Files[ki - 1].Hash)
+        survey.Fault(record, OutOfHashOrder("file", file.Hash, folder.Files[ki - 1].Name));
+    }
+  }
 }
 
 TFileRecord TFormatTES4::FindRecord(const TArchiveState& a, std::string_view aFileName) const {

@@ -32,6 +32,7 @@ class TFormatTES4 final : public TArchiveFormat {
                                           TFileRecord aFileRecord) const override;
   void Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIterationProc& aProc,
                bool parallel) const override;
+  void Survey(const TArchiveState& a, TTableSurvey& survey) const override;
 
   struct TLocation {
     std::size_t Folder;

@@ -4,6 +4,7 @@
 
 #include "archive/Codecs.h"
 #include "archive/DDS.h"
+#include "archive/TableSurvey.h"
 #include "platform/PerThread.h"
 
 namespace vesk {
@@ -58,25 +59,31 @@ std::string DecodeProblem(TBSArchive& archive, TFileRecord record, TVerifyTarget
   return {};
 }
 
-}  // namespace
-
-std::string VerifyFile(TBSArchive& aArchive, TFileRecord aFileRecord) {
-  if (const auto* texture = std::get_if<const TBSFileFO4*>(&aFileRecord);
-      texture != nullptr && *texture != nullptr && aArchive.ArchiveType() == baFO4dds) {
+// What is wrong with one file, besides its table faults; empty when it decodes whole.
+std::string FileProblem(TBSArchive& archive, TFileRecord record) {
+  if (const auto* texture = std::get_if<const TBSFileFO4*>(&record);
+      texture != nullptr && *texture != nullptr && archive.ArchiveType() == baFO4dds) {
     std::string problem = TextureProblem(**texture);
     if (!problem.empty()) return problem;
   }
   // File after file into the same buffers, as extraction does.
   auto& target = platform::PerThread<TVerifyTarget>();
-  std::string problem = DecodeProblem(aArchive, aFileRecord, target);
+  std::string problem = DecodeProblem(archive, record, target);
   target.Trim();
   return problem;
 }
 
+}  // namespace
+
 void VerifyFiles(TBSArchive& aArchive, const TVerifyProc& aProc) {
+  TTableSurvey survey;
+  aArchive.SurveyTables(survey);
   aArchive.IterateFiles(
       [&](TBSArchive& archive, const std::string& name, TFileRecord record, const TBSFolderTES4*) {
-        aProc(name, VerifyFile(archive, record));
+        std::string problem = survey.Faults(record);
+        const std::string decoded = FileProblem(archive, record);
+        if (!problem.empty() && !decoded.empty()) problem += "; ";
+        aProc(name, problem + decoded);
         return false;
       });
 }

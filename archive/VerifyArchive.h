@@ -1,7 +1,8 @@
 #pragma once
 // Checking a loaded archive: every stored file is decoded the way extraction decodes it, and
 // what extraction passes over (a zlib stream shorter or longer than its record says) counts as
-// damage, as do texture records whose chunks cannot hold their texture.
+// damage, as do texture records whose chunks cannot hold their texture and table entries the
+// game cannot find the file by (a hash that is not its name's, a table out of hash order).
 #include <functional>
 #include <string>
 
@@ -14,10 +15,7 @@ namespace vesk {
 using TVerifyProc = std::function<void(const std::string& aFileName, const std::string& aProblem)>;
 
 // Checks every file, on the shared thread pool when Sync is set. Memory stays at one file per
-// thread, whatever the archive's size.
+// thread besides the tables, whatever the archive's size.
 void VerifyFiles(TBSArchive& aArchive, const TVerifyProc& aProc);
-
-// What is wrong with one file of a loaded archive; empty when it decodes whole.
-std::string VerifyFile(TBSArchive& aArchive, TFileRecord aFileRecord);
 
 }  // namespace vesk

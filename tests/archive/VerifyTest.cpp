@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 
+#include "archive/Hashes.h"
 #include "archive/VerifyArchive.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/DDSFixtures.h"
@@ -49,6 +52,15 @@ class VerifyTest : public test::TempDirTest {
     test::WriteFileBytes(ArchivePath(), bytes);
   }
 
+  // Swaps the one place that holds `a` with the one that holds `b` (of the same length).
+  void Swap(const Bytes& a, const Bytes& b) {
+    ASSERT_EQ(a.size(), b.size());
+    const Bytes marker(a.size(), 0xEE);
+    Patch(a, marker);
+    Patch(b, a);
+    Patch(marker, b);
+  }
+
   const TBSFileTES4& RecordTES4(TBSArchive& archive, const std::string& name) {
     archive.LoadFromFile(ArchivePath());
     TFileRecord record;
@@ -60,6 +72,20 @@ class VerifyTest : public test::TempDirTest {
     return *std::get<const TBSFileTES4*>(record);
   }
 };
+
+std::string Hex(std::uint64_t value, int digits) {
+  char text[19];
+  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+Bytes RecordBytes(const TBSFileTES4& file) {
+  return Cat({LE64(file.Hash), LE32(file.Size), LE32(static_cast<std::uint32_t>(file.Offset))});
+}
+
+Bytes Text(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
 const std::map<std::string, Bytes> kFiles = {
     {"meshes\\empty.nif", {}},
@@ -93,6 +119,128 @@ TEST_F(VerifyTest, EveryKindTheEngineWritesIsWhole) {
     const auto problems = Problems(true);
     EXPECT_EQ(problems.size(), textures.size());
     for (const auto& [name, problem] : problems) EXPECT_EQ(problem, "") << name;
+  }
+}
+
+// The game finds a file by the hashes of its name, in BSA tables by searching them in hash order:
+// a record whose hash is not its name's, or a table out of that order, loses the file in the game
+// (or gives it another name on extraction) while every byte still decodes.
+TEST_F(VerifyTest, TableEntriesTheGameCannotFindAFileByAreDamaged) {
+  const std::uint64_t smallHash = HashTES4("small", ".nif");
+  const std::uint64_t soundHash = HashTES4("sound", "");
+  const std::map<std::string, Bytes> twoFolders = {{"a\\x.nif", test::MakeBytes(100, 1)},
+                                                   {"b\\x.nif", test::MakeBytes(100, 2)}};
+  const std::map<std::string, Bytes> twoFiles = {{"meshes\\aa.nif", test::MakeBytes(100, 1)},
+                                                 {"meshes\\bb.nif", test::MakeBytes(100, 2)}};
+  // Which of two entries comes first in hash order; the other is reported once they are swapped.
+  const bool aFirst = HashTES4("a", "") < HashTES4("b", "");
+  const bool aaFirst = HashTES4("aa", ".nif") < HashTES4("bb", ".nif");
+  struct Case {
+    const char* Label;
+    TBSArchiveType Type;
+    const std::map<std::string, Bytes>* Files;
+    std::function<void()> Damage;
+    std::map<std::string, std::string> Expected;  // every other file is whole
+  };
+  const std::vector<Case> cases = {
+      {"BA2 name hash zeroed",
+       baFO4,
+       &kFiles,
+       [&] {
+         Patch(Cat({LE32(HashFO4("text")), LE32(MakeMagic("nif\0")), LE32(HashFO4("meshes"))}),
+               Cat({LE32(0), LE32(MakeMagic("nif\0")), LE32(HashFO4("meshes"))}));
+       },
+       {{"meshes\\text.nif",
+         "name hash 0x00000000 does not match the name's " + Hex(HashFO4("text"), 8)}}},
+      {"BA2 extension and folder hash changed",
+       baFO4,
+       &kFiles,
+       [&] {
+         Patch(Cat({LE32(HashFO4("noise")), LE32(MakeMagic("wav\0")), LE32(HashFO4("sound"))}),
+               Cat({LE32(HashFO4("noise")), LE32(MakeMagic("wav\1")), LE32(HashFO4("sond"))}));
+       },
+       {{"sound\\noise.wav", "folder hash " + Hex(HashFO4("sond"), 8) +
+                                 " does not match the name's " + Hex(HashFO4("sound"), 8) +
+                                 "; extension field " + Hex(MakeMagic("wav\1"), 8) +
+                                 " does not match the name's " + Hex(MakeMagic("wav\0"), 8)}}},
+      {"BSA file hash byte changed",
+       baFO3,
+       &kFiles,
+       [&] {
+         TBSArchive archive;
+         const Bytes before = RecordBytes(RecordTES4(archive, "meshes\\small.nif"));
+         archive.Close();
+         Bytes after = before;
+         after[0] ^= 0x01;
+         Patch(before, after);
+       },
+       {{"meshes\\small.nif", "file hash " + Hex(smallHash ^ 1, 16) +
+                                  " does not match the name's " + Hex(smallHash, 16)}}},
+      {"BSA file renamed",
+       baSSE,
+       &kFiles,
+       [&] { Patch(Text("small.nif"), Text("smalx.nif")); },
+       {{"meshes\\smalx.nif", "file hash " + Hex(smallHash, 16) + " does not match the name's " +
+                                  Hex(HashTES4("smalx", ".nif"), 16)}}},
+      {"BSA folder hash byte changed",
+       baTES4,
+       &kFiles,
+       [&] {
+         Bytes after = LE64(soundHash);
+         after[0] ^= 0x01;
+         Patch(LE64(soundHash), after);
+       },
+       {{"sound\\noise.wav", "folder hash " + Hex(soundHash ^ 1, 16) +
+                                 " does not match the name's " + Hex(soundHash, 16)}}},
+      {"BSA folders out of hash order",
+       baFO3,
+       &twoFolders,
+       [&] {
+         // The folder blocks (name, file record) change places, and so do the folder hashes.
+         TBSArchive archive;
+         const Bytes a = Cat({Text("\2a"), Bytes{0}, RecordBytes(RecordTES4(archive, "a\\x.nif"))});
+         const Bytes b = Cat({Text("\2b"), Bytes{0}, RecordBytes(RecordTES4(archive, "b\\x.nif"))});
+         archive.Close();
+         Swap(a, b);
+         Swap(LE64(HashTES4("a", "")), LE64(HashTES4("b", "")));
+       },
+       {{aFirst ? "a\\x.nif" : "b\\x.nif",
+         "folder hash " + Hex(HashTES4(aFirst ? "a" : "b", ""), 16) +
+             " is out of hash order: not above " + (aFirst ? "b" : "a") + " before it"}}},
+      {"BSA files out of hash order",
+       baSSE,
+       &twoFiles,
+       [&] {
+         TBSArchive archive;
+         const Bytes aa = RecordBytes(RecordTES4(archive, "meshes\\aa.nif"));
+         const Bytes bb = RecordBytes(RecordTES4(archive, "meshes\\bb.nif"));
+         archive.Close();
+         Swap(aa, bb);
+         Swap(Text("aa.nif"), Text("bb.nif"));
+       },
+       {{aaFirst ? "meshes\\aa.nif" : "meshes\\bb.nif",
+         "file hash " + Hex(HashTES4(aaFirst ? "aa" : "bb", ".nif"), 16) +
+             " is out of hash order: not above " + (aaFirst ? "bb.nif" : "aa.nif") +
+             " before it"}}},
+      {"Morrowind file renamed",
+       baTES3,
+       &kFiles,
+       [&] { Patch(Text("meshes\\text.nif"), Text("meshes\\next.nif")); },
+       {{"meshes\\next.nif", "hash " + Hex(HashTES3("meshes\\text.nif"), 16) +
+                                 " does not match the name's " +
+                                 Hex(HashTES3("meshes\\next.nif"), 16)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::filesystem::remove(ArchivePath());
+    test::WriteArchive(ArchivePath(), c.Type, *c.Files, {.Compress = true});
+    ASSERT_NO_FATAL_FAILURE(c.Damage());
+    const auto problems = Problems(true);
+    for (const auto& [name, problem] : c.Expected) EXPECT_TRUE(problems.contains(name)) << name;
+    for (const auto& [name, problem] : problems) {
+      const auto expected = c.Expected.find(name);
+      EXPECT_EQ(problem, expected == c.Expected.end() ? "" : expected->second) << name;
+    }
   }
 }
 
