@@ -10,6 +10,7 @@
 #include "archive/AddSchedule.h"
 #include "archive/ArchiveFormat.h"
 #include "archive/BSArchive.h"
+#include "archive/FileBuffers.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 
@@ -22,6 +23,8 @@ constexpr std::size_t kFilesAheadPerThread = 8;
 // What the files read ahead may hold in memory together. A file larger than that still goes,
 // one per thread, so memory stays flat whatever the file sizes.
 constexpr std::uint64_t kInFlightBudget = 64u << 20;
+// What buffers idle between files may hold together.
+constexpr std::uint64_t kIdleBuffersBudget = kInFlightBudget / 2;
 // Files stored as they are up to this size are read whole beside the others; larger ones are
 // copied from disk chunk by chunk when their turn comes.
 constexpr std::uint64_t kReadWholeLimit = platform::kCopyChunkSize;
@@ -30,18 +33,17 @@ constexpr std::uint64_t kReadWholeLimit = platform::kCopyChunkSize;
 struct TInFlight {
   std::size_t Index = 0;
   std::optional<platform::TFileHandle> Source;
-  platform::TReadBuffer Buffer;
+  TFileBuffers Buffers;
   std::optional<TPreparedFile> File;
   std::exception_ptr Error;
   TReservation Reservation;
 };
 
-// The in-flight files; the schedule bounds how many there are. A buffer is kept for the next
-// file (no allocation and page faults per file) while it is no larger than an even share of the
-// budget, so idle buffers never hold more than the budget either.
+// The in-flight files; the schedule bounds how many there are. Their buffers go back to the
+// buffer pool once the file is committed.
 class TInFlightPool {
  public:
-  explicit TInFlightPool(std::size_t keepLimit) : fKeepLimit(keepLimit) {}
+  explicit TInFlightPool(TFileBufferPool& buffers) : fBuffers(buffers) {}
   TInFlight* Take(std::size_t index) {
     std::lock_guard guard(fMutex);
     if (fFree.empty()) {
@@ -54,17 +56,25 @@ class TInFlightPool {
     return item;
   }
   void Give(TInFlight* item) {
+    if (item->File) ReclaimOutputs(*item->File, item->Buffers);
+    fBuffers.Give(std::move(item->Buffers));
+    item->Buffers = {};
     item->File.reset();
     item->Source.reset();
     item->Error = nullptr;
     item->Reservation = {};
-    if (item->Buffer.Capacity() > fKeepLimit) item->Buffer = {};
     std::lock_guard guard(fMutex);
     fFree.push_back(item);
   }
 
  private:
-  const std::size_t fKeepLimit;
+  static void ReclaimOutputs(TPreparedFile& file, TFileBuffers& buffers) {
+    buffers.Outputs = std::move(file.SpareOutputs);
+    for (TAddPiece& piece : file.Pieces)
+      if (piece.Packed) buffers.Outputs.push_back(std::move(*piece.Packed));
+  }
+
+  TFileBufferPool& fBuffers;
   std::mutex fMutex;
   std::vector<std::unique_ptr<TInFlight>> fAll;
   std::vector<TInFlight*> fFree;
@@ -111,6 +121,8 @@ void TBSArchive::AddFiles(std::string_view aRootDir, std::span<const std::string
   IReadWriteSync* sync = Sync ? Sync.get() : &ownSync;
   const std::size_t filesAhead = kFilesAheadPerThread * threads;
   TAddSchedule schedule(aFileNames.size(), threads, filesAhead, kInFlightBudget);
+  // No more buffers idle than files can be in flight at once.
+  TFileBufferPool buffers(kIdleBuffersBudget, filesAhead + threads);
   const auto prepare = [&](TInFlight& item) {
     try {
       const std::string& path = aFileNames[item.Index];
@@ -126,8 +138,10 @@ void TBSArchive::AddFiles(std::string_view aRootDir, std::span<const std::string
         file.Source = &*item.Source;
         file.SourceSize = size;
       } else {
-        file.Data =
-            platform::ReadWholeFile(*item.Source, static_cast<std::size_t>(size), item.Buffer);
+        item.Buffers = buffers.Take(static_cast<std::size_t>(size));
+        file.Data = platform::ReadWholeFile(*item.Source, static_cast<std::size_t>(size),
+                                            item.Buffers.Read);
+        file.SpareOutputs = std::move(item.Buffers.Outputs);
         item.Source.reset();
       }
       PrepareFile(file, sync);
@@ -157,7 +171,7 @@ void TBSArchive::AddFiles(std::string_view aRootDir, std::span<const std::string
     }
   };
 
-  TInFlightPool pool(std::max<std::size_t>(kInFlightBudget / filesAhead, kReadWholeLimit));
+  TInFlightPool pool(buffers);
   const auto work = [&] {
     while (const std::optional<std::size_t> index = schedule.Take()) {
       TInFlight* item = pool.Take(*index);

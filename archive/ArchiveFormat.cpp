@@ -60,7 +60,13 @@ void PackPieces(TPreparedFile& file, std::size_t minSize,
                 int level) {
   for (TAddPiece& piece : file.Pieces) {
     if (piece.Stored || piece.Packed || piece.Data.size() < minSize) continue;
-    pack(piece.Data, piece.Packed.emplace(), level);
+    std::vector<std::uint8_t>& output = piece.Packed.emplace();
+    if (!file.SpareOutputs.empty()) {
+      output = std::move(file.SpareOutputs.back());
+      file.SpareOutputs.pop_back();
+      output.clear();
+    }
+    pack(piece.Data, output, level);
   }
 }
 

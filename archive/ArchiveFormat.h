@@ -52,6 +52,8 @@ struct TPreparedFile {
   // files stored as they are, in one piece (see TArchiveFormat::CutsFiles).
   const platform::TFileHandle* Source = nullptr;
   std::uint64_t SourceSize = 0;
+  // Emptied buffers that compressing fills before it takes new memory.
+  std::vector<std::vector<std::uint8_t>> SpareOutputs{};
 
   std::uint64_t Size() const { return Source != nullptr ? SourceSize : Data.size(); }
 };

@@ -65,6 +65,33 @@ struct TLZ4Decoder {
   }();
 };
 
+// Kept per thread and reused for every frame: a fresh one allocates (and faults in) its
+// match-finder tables of a few hundred KiB for every file. Empty when it could not be made.
+struct TLZ4Encoder {
+  std::unique_ptr<LZ4F_cctx, LZ4CompressionDeleter> Context = [] {
+    LZ4F_cctx* raw = nullptr;
+    if (LZ4F_isError(LZ4F_createCompressionContext(&raw, LZ4F_VERSION))) raw = nullptr;
+    return std::unique_ptr<LZ4F_cctx, LZ4CompressionDeleter>(raw);
+  }();
+};
+
+// The compressor of the level last asked for, kept per thread for the same reason; compressing
+// starts afresh on every call, so the output does not depend on what it compressed before.
+class TZLibEncoder {
+ public:
+  libdeflate_compressor* For(int level) {
+    if (!fCompressor || level != fLevel) {
+      fCompressor.reset(libdeflate_alloc_compressor(level));
+      fLevel = level;
+    }
+    return fCompressor.get();
+  }
+
+ private:
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> fCompressor;
+  int fLevel = 0;
+};
+
 // Kept per thread: it holds tables of several KiB. Empty when it could not be made.
 struct TZLibDecoder {
   std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> Decompressor{
@@ -200,13 +227,12 @@ const char* ZLibMessage(int code) {
 
 void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
                   int level) {
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-      libdeflate_alloc_compressor(level));
-  if (!compressor) throw EBSArchiveError(ZLibMessage(Z_MEM_ERROR));
+  libdeflate_compressor* compressor = platform::PerThread<TZLibEncoder>().For(level);
+  if (compressor == nullptr) throw EBSArchiveError(ZLibMessage(Z_MEM_ERROR));
   const std::size_t start = output.size();
-  output.resize(start + libdeflate_zlib_compress_bound(compressor.get(), input.size()));
+  output.resize(start + libdeflate_zlib_compress_bound(compressor, input.size()));
   const std::size_t written = libdeflate_zlib_compress(
-      compressor.get(), input.data(), input.size(), output.data() + start, output.size() - start);
+      compressor, input.data(), input.size(), output.data() + start, output.size() - start);
   if (written == 0) throw EBSArchiveError(ZLibMessage(Z_BUF_ERROR));
   output.resize(start + written);
 }
@@ -234,9 +260,8 @@ std::size_t LZ4CompressedBound(std::size_t size) {
 void CompressLZ4(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
                  int level) {
   const LZ4F_preferences_t prefs = LZ4FramePreferences(level);
-  LZ4F_cctx* raw = nullptr;
-  if (LZ4F_isError(LZ4F_createCompressionContext(&raw, LZ4F_VERSION))) ThrowLZ4CompressionError();
-  std::unique_ptr<LZ4F_cctx, LZ4CompressionDeleter> context(raw);
+  auto& context = platform::PerThread<TLZ4Encoder>().Context;
+  if (!context) ThrowLZ4CompressionError();
   // A file of several pieces gets room for its whole frame at once: growing piece by piece
   // would hold the old and the new block together, half as much memory again.
   if (input.size() > kLZ4PieceSize)

@@ -1,19 +1,116 @@
 #include "bench/BenchSupport.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string_view>
+#include <type_traits>
 
 namespace vesk::bench {
 
-double PeakRssMiB() {
+namespace {
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+double MiBOfKiB(long kib) {
+  return static_cast<double>(kib) / 1024.0;
+}
+
+rusage OwnUsage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return usage;
+}
+
+}  // namespace
+
+double PeakRssMiB() {
+  return MiBOfKiB(OwnUsage().ru_maxrss);
+}
+
+TRunMeter::TRunMeter() {
+  const rusage usage = OwnUsage();
+  fUserSeconds = Seconds(usage.ru_utime);
+  fSysSeconds = Seconds(usage.ru_stime);
+  fMinorFaults = usage.ru_minflt;
+  fMajorFaults = usage.ru_majflt;
+}
+
+TRunCost TRunMeter::Stop() const {
+  const rusage usage = OwnUsage();
+  TRunCost cost;
+  cost.Seconds = fWatch.Seconds();
+  cost.UserSeconds = Seconds(usage.ru_utime) - fUserSeconds;
+  cost.SysSeconds = Seconds(usage.ru_stime) - fSysSeconds;
+  cost.MinorFaults = usage.ru_minflt - fMinorFaults;
+  cost.MajorFaults = usage.ru_majflt - fMajorFaults;
+  cost.PeakMiB = MiBOfKiB(usage.ru_maxrss);
+  return cost;
+}
+
+TRunCost RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    bool keepOutput) {
+  const TStopwatch watch;
+  std::fflush(stdout);  // the child must not print what this process has not printed yet
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!keepOutput && (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)))
+      _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  TRunCost cost;
+  cost.ExitStatus = -1;
+  int status = 0;
+  rusage usage{};
+  if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+    cost.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    cost.UserSeconds = Seconds(usage.ru_utime);
+    cost.SysSeconds = Seconds(usage.ru_stime);
+    cost.MinorFaults = usage.ru_minflt;
+    cost.MajorFaults = usage.ru_majflt;
+    cost.PeakMiB = MiBOfKiB(usage.ru_maxrss);
+  }
+  cost.Seconds = watch.Seconds();
+  return cost;
+}
+
+TRunCost MedianCost(const std::vector<TRunCost>& runs) {
+  const auto median = [&](auto figure) {
+    std::vector<std::remove_cvref_t<decltype(runs[0].*figure)>> values;
+    for (const TRunCost& run : runs) values.push_back(run.*figure);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  TRunCost cost;
+  cost.Seconds = median(&TRunCost::Seconds);
+  cost.UserSeconds = median(&TRunCost::UserSeconds);
+  cost.SysSeconds = median(&TRunCost::SysSeconds);
+  cost.MinorFaults = median(&TRunCost::MinorFaults);
+  cost.MajorFaults = median(&TRunCost::MajorFaults);
+  cost.PeakMiB = median(&TRunCost::PeakMiB);
+  cost.ExitStatus = median(&TRunCost::ExitStatus);
+  return cost;
+}
+
+std::string Describe(const TRunCost& cost) {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "%.3f s (user %.2f, sys %.2f), %ld minor + %ld major faults, peak %.1f MiB",
+                cost.Seconds, cost.UserSeconds, cost.SysSeconds, cost.MinorFaults, cost.MajorFaults,
+                cost.PeakMiB);
+  return line;
 }
 
 std::vector<std::uint8_t> MakeTextLike(std::size_t size, std::uint32_t seed) {

@@ -1,5 +1,6 @@
 #pragma once
-// Shared pieces of the benchmark programs: timing, peak memory and a deterministic corpus.
+// Shared pieces of the benchmark programs: timing, page faults, peak memory and a deterministic
+// corpus.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,45 @@ class TStopwatch {
 
 // Peak resident set size of this process so far, in MiB.
 double PeakRssMiB();
+
+// What a run cost: wall and processor seconds, page faults and peak memory. Page faults and peak
+// memory do not depend on what else the machine is doing, so they compare across noisy runs.
+struct TRunCost {
+  double Seconds = 0;
+  double UserSeconds = 0;
+  double SysSeconds = 0;
+  long MinorFaults = 0;
+  long MajorFaults = 0;
+  double PeakMiB = 0;
+  int ExitStatus = 0;  // of a program; -1 when it did not end normally
+};
+
+// Measures a stretch of this process: processor time and page faults are the stretch's own, the
+// peak is the process's so far (the system keeps no peak per stretch).
+class TRunMeter {
+ public:
+  TRunMeter();
+  TRunCost Stop() const;
+
+ private:
+  TStopwatch fWatch;
+  double fUserSeconds = 0;
+  double fSysSeconds = 0;
+  long fMinorFaults = 0;
+  long fMajorFaults = 0;
+};
+
+// Runs a program with the arguments to its end and returns its own figures; its output goes to
+// /dev/null unless `keepOutput`.
+TRunCost RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    bool keepOutput = false);
+
+// Each figure's median over the runs (none empty).
+TRunCost MedianCost(const std::vector<TRunCost>& runs);
+
+// The figures on one line: "1.23 s (user 2.01, sys 0.22), 23527 minor + 0 major faults, peak
+// 57.0 MiB".
+std::string Describe(const TRunCost& cost);
 
 // Writes a deterministic corpus of text-like (compressible) files of 10 KB to 4 MB below
 // `root`, in sub-folders, until `totalBytes` are written. Returns the relative file names

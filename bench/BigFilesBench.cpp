@@ -1,11 +1,8 @@
-// Peak memory of vesk-archive on a few big files, run after run: packing uncompressed and
-// compressed, a set that can never fit a BSA, and extraction. Memory is what this measures; the
-// times are printed for orientation only. The files are made in a temporary folder and removed.
+// Peak memory and page faults of vesk-archive on a few big files, run after run: packing
+// uncompressed and compressed, a set that can never fit a BSA, and extraction. Memory is what this
+// measures; the times are printed for orientation only. The files are made in a temporary folder
+// and removed.
 //   vesk_bigfiles_bench [work folder] [MB per file, default 100] [files, default 12]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,39 +14,13 @@
 #include "bench/BenchSupport.h"
 
 namespace fs = std::filesystem;
-using vesk::bench::TStopwatch;
+using vesk::bench::TRunCost;
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  double Seconds = 0;
-  double PeakMiB = 0;  // of this run alone
-};
-
 // Runs vesk-archive with the arguments, output thrown away.
-TRun RunArchiveTool(const std::vector<std::string>& arguments) {
-  const TStopwatch watch;
-  std::fflush(stdout);  // the child must not print what this process has not printed yet
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>(VESK_ARCHIVE_EXE)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-    execv(VESK_ARCHIVE_EXE, argv.data());
-    _exit(127);
-  }
-  TRun run;
-  int status = 0;
-  rusage usage{};
-  if (child > 0 && wait4(child, &status, 0, &usage) == child) {
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  }
-  run.Seconds = watch.Seconds();
-  return run;
+TRunCost RunArchiveTool(const std::vector<std::string>& arguments) {
+  return vesk::bench::RunProgram(VESK_ARCHIVE_EXE, arguments);
 }
 
 void WriteRandomFile(const fs::path& path, std::uint64_t bytes, std::uint32_t seed) {
@@ -65,9 +36,10 @@ void WriteRandomFile(const fs::path& path, std::uint64_t bytes, std::uint32_t se
   }
 }
 
-void Report(const char* what, const TRun& run) {
-  std::printf("  %-46s peak RSS %7.1f MiB   (%6.2f s, exit %d)\n", what, run.PeakMiB, run.Seconds,
-              run.Status);
+void Report(const char* what, const TRunCost& run) {
+  std::printf(
+      "  %-44s peak %7.1f MiB, %7ld minor + %ld major faults (%6.2f s, sys %.2f, exit %d)\n", what,
+      run.PeakMiB, run.MinorFaults, run.MajorFaults, run.Seconds, run.SysSeconds, run.ExitStatus);
 }
 
 }  // namespace

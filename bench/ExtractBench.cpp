@@ -1,8 +1,7 @@
 // Figures for the read side, through the vesk-archive program as a user runs it: extracting
-// archives of each codec with one and with two threads (time, page faults and peak memory of the
-// one-thread run), and listing an archive of 100,000 files.
+// archives of each codec with one and with two threads (time, page faults and peak memory of
+// each), and listing an archive of 100,000 files.
 //   vesk_extract_bench [work folder] [corpus MB]
-#include <sys/resource.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -19,32 +18,15 @@
 
 namespace fs = std::filesystem;
 using namespace vesk;
-using vesk::bench::TStopwatch;
+using vesk::bench::Describe;
+using vesk::bench::TRunCost;
 
 namespace {
 
-struct TRunFigures {
-  double Seconds = 0;
-  long PageFaults = 0;  // minor and major, of this run alone
-  double PeakMiB = 0;   // of the largest run so far (the system keeps no figure per run)
-};
-
-TRunFigures RunCommand(const std::string& arguments) {
-  const std::string command = std::string("'") + VESK_ARCHIVE_EXE + "' " + arguments;
-  rusage before{};
-  getrusage(RUSAGE_CHILDREN, &before);
-  TStopwatch watch;
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-  TRunFigures figures{watch.Seconds()};
-  rusage after{};
-  getrusage(RUSAGE_CHILDREN, &after);
-  figures.PageFaults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
-  figures.PeakMiB = static_cast<double>(after.ru_maxrss) / 1024.0;
-  return figures;
-}
-
-double TimeCommand(const std::string& arguments) {
-  return RunCommand(arguments).Seconds;
+TRunCost RunArchiveTool(const std::vector<std::string>& arguments) {
+  const TRunCost cost = vesk::bench::RunProgram(VESK_ARCHIVE_EXE, arguments);
+  if (cost.ExitStatus != 0) std::fprintf(stderr, "failed: vesk-archive %s\n", arguments[0].c_str());
+  return cost;
 }
 
 std::string ArchiveName(std::string relative) {
@@ -69,34 +51,33 @@ void BenchExtract(const fs::path& work, const fs::path& archive, std::uintmax_t 
   const fs::path out = work / "out";
   std::printf("extract %s (%.0f MB of files, archive %.0f MB):\n", label, bytes / 1e6,
               fs::file_size(archive) / 1e6);
-  double best[3] = {0, 0, 0};
-  long faults = 0;
-  double peak = 0;
+  TRunCost best[3];
   for (int round = 0; round < 2; ++round)
     for (int threads : {1, 2}) {
       fs::remove_all(out);
-      const TRunFigures run = RunCommand("extract '" + archive.string() + "' '" + out.string() +
-                                         "' --threads " + std::to_string(threads));
-      if (best[threads] == 0 || run.Seconds < best[threads]) best[threads] = run.Seconds;
-      if (threads == 1) faults = run.PageFaults;
-      peak = run.PeakMiB;
+      const TRunCost run = RunArchiveTool(
+          {"extract", archive.string(), out.string(), "--threads", std::to_string(threads)});
+      if (round == 0 || run.Seconds < best[threads].Seconds) best[threads] = run;
     }
   for (int threads : {1, 2})
-    std::printf("  --threads %d: %.2f s, %.0f MB/s\n", threads, best[threads],
-                bytes / 1e6 / best[threads]);
-  std::printf("  speed-up: %.2fx\n", best[1] / best[2]);
-  std::printf("  page faults (1 thread): %ld; peak memory of the largest run so far: %.0f MiB\n",
-              faults, peak);
+    std::printf("  --threads %d: %.0f MB/s; %s\n", threads, bytes / 1e6 / best[threads].Seconds,
+                Describe(best[threads]).c_str());
+  std::printf("  speed-up: %.2fx\n", best[1].Seconds / best[2].Seconds);
   fs::remove_all(out);
 }
 
 // The engine alone, into memory: what the threads gain when no file writing is in the way.
-double ExtractInMemory(const fs::path& path, int threads) {
+struct TEngineRun {
+  double MBPerSecond = 0;
+  TRunCost Cost;
+};
+
+TEngineRun ExtractInMemory(const fs::path& path, int threads) {
   TBSArchive archive;
   archive.LoadFromFile(path.string());
   if (threads > 1) archive.Sync = std::make_shared<TMutexSync>();
   std::atomic<std::uint64_t> bytes{0};
-  TStopwatch watch;
+  const vesk::bench::TRunMeter meter;
   tbb::task_arena arena(threads);
   arena.execute([&] {
     archive.IterateFiles(
@@ -106,16 +87,21 @@ double ExtractInMemory(const fs::path& path, int threads) {
           return false;
         });
   });
-  return bytes / 1e6 / watch.Seconds();
+  const TRunCost cost = meter.Stop();
+  return {bytes / 1e6 / cost.Seconds, cost};
 }
 
 void BenchEngineExtract(const fs::path& archive) {
-  double best[3] = {0, 0, 0};
+  TEngineRun best[3];
   for (int round = 0; round < 3; ++round)
-    for (int threads : {1, 2})
-      best[threads] = std::max(best[threads], ExtractInMemory(archive, threads));
-  std::printf("  engine into memory: 1 thread %.0f MB/s, 2 threads %.0f MB/s, speed-up %.2fx\n",
-              best[1], best[2], best[2] / best[1]);
+    for (int threads : {1, 2}) {
+      const TEngineRun run = ExtractInMemory(archive, threads);
+      if (run.MBPerSecond > best[threads].MBPerSecond) best[threads] = run;
+    }
+  std::printf("  engine into memory: speed-up %.2fx\n", best[2].MBPerSecond / best[1].MBPerSecond);
+  for (int threads : {1, 2})
+    std::printf("    %d thread(s): %.0f MB/s; %s\n", threads, best[threads].MBPerSecond,
+                Describe(best[threads].Cost).c_str());
 }
 
 void BenchList(const fs::path& work) {
@@ -134,13 +120,13 @@ void BenchList(const fs::path& work) {
     for (const auto& name : list) archive.AddFile(name, data);
     archive.Save();
   }
-  double best = 0;
+  TRunCost best;
   for (int round = 0; round < 3; ++round) {
-    const double seconds = TimeCommand("list '" + path.string() + "' >/dev/null");
-    if (best == 0 || seconds < best) best = seconds;
+    const TRunCost run = RunArchiveTool({"list", path.string()});
+    if (round == 0 || run.Seconds < best.Seconds) best = run;
   }
-  std::printf("list of %zu compressed files (each size read from its data): %.3f s\n", kFiles,
-              best);
+  std::printf("list of %zu compressed files (each size read from its data): %s\n", kFiles,
+              Describe(best).c_str());
 }
 
 }  // namespace

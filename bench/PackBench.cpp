@@ -1,5 +1,5 @@
 // Figures for the Skyrim-family writer: laying out a large list, adding to it, packing a corpus
-// uncompressed against a plain copy of the same bytes, and peak memory.
+// uncompressed against a plain copy of the same bytes, page faults and peak memory.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,9 @@
 
 namespace fs = std::filesystem;
 using namespace vesk;
+using vesk::bench::Describe;
+using vesk::bench::TRunCost;
+using vesk::bench::TRunMeter;
 using vesk::bench::TStopwatch;
 
 namespace {
@@ -28,16 +31,18 @@ std::vector<std::string> LargeList(std::size_t count) {
 void LayoutAndAdd(const fs::path& dir, std::size_t count) {
   auto names = LargeList(count);
   TBSArchive archive;
-  TStopwatch layout;
+  const TRunMeter layout;
   archive.CreateArchive((dir / "large.bsa").string(), baSSE, names);
-  const double layoutSeconds = layout.Seconds();
+  const TRunCost layoutCost = layout.Stop();
   const std::vector<std::uint8_t> data(16, 'x');
-  TStopwatch adding;
+  const TRunMeter adding;
   for (const auto& name : names) archive.AddFile(name, data);
-  const double addSeconds = adding.Seconds();
+  const TRunCost addCost = adding.Stop();
   archive.Close();
-  std::printf("  %7zu entries: CreateArchive %.3f s, AddFile all %.3f s (%.2f us each)\n", count,
-              layoutSeconds, addSeconds, addSeconds * 1e6 / static_cast<double>(count));
+  std::printf(
+      "  %7zu entries (%.2f us per AddFile)\n    CreateArchive: %s\n    AddFile all:   %s\n", count,
+      addCost.Seconds * 1e6 / static_cast<double>(count), Describe(layoutCost).c_str(),
+      Describe(addCost).c_str());
 }
 
 double TimeCat(const fs::path& corpus, const fs::path& output) {
@@ -49,19 +54,19 @@ double TimeCat(const fs::path& corpus, const fs::path& output) {
   return watch.Seconds();
 }
 
-double TimePack(const fs::path& corpus, const std::vector<std::string>& files,
-                const fs::path& output) {
+TRunCost Pack(const fs::path& corpus, const std::vector<std::string>& files,
+              const fs::path& output) {
   std::vector<std::string> names;
   for (std::string name : files) {
     std::replace(name.begin(), name.end(), '/', '\\');
     names.push_back(name);
   }
-  TStopwatch watch;
+  const TRunMeter meter;
   TBSArchive archive;
   archive.CreateArchive(output.string(), baFO3, names);
   for (const auto& file : files) archive.AddFile(corpus.string(), (corpus / file).string());
   archive.Save();
-  return watch.Seconds();
+  return meter.Stop();
 }
 
 double Median(std::vector<double> values) {
@@ -83,14 +88,17 @@ int main(int argc, char** argv) {
   std::printf("Packing %zu files, %.1f MB, uncompressed BSA v104 (warm cache):\n", files.size(),
               total / 1e6);
   TimeCat(corpus, work / "warm.bin");  // warms the page cache for both
-  std::vector<double> cats, packs;
+  std::vector<double> cats;
+  std::vector<TRunCost> packs;
   for (int round = 0; round < 5; ++round) {
     cats.push_back(TimeCat(corpus, work / "cat.bin"));
-    packs.push_back(TimePack(corpus, files, work / "pack.bsa"));
+    packs.push_back(Pack(corpus, files, work / "pack.bsa"));
   }
-  const double cat = Median(cats), pack = Median(packs);
+  const double cat = Median(cats);
+  const TRunCost pack = vesk::bench::MedianCost(packs);
   std::printf("  median of 5: cat %.3f s (%.0f MB/s), pack %.3f s (%.0f MB/s), pack/cat %.2fx\n",
-              cat, total / 1e6 / cat, pack, total / 1e6 / pack, pack / cat);
+              cat, total / 1e6 / cat, pack.Seconds, total / 1e6 / pack.Seconds, pack.Seconds / cat);
+  std::printf("  pack, each figure's median: %s\n", Describe(pack).c_str());
   std::printf("  peak RSS after packing: %.1f MiB (largest file %.1f MB)\n",
               vesk::bench::PeakRssMiB(), [&] {
                 std::uintmax_t largest = 0;

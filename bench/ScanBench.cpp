@@ -1,5 +1,5 @@
 // Figures for the file list builder: a scan of many small files through a port that only counts
-// its hand-overs, as a window would receive them.
+// its hand-overs, as a window would receive them; time, page faults and peak memory of each scan.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,15 +64,15 @@ int main(int argc, char** argv) {
     pipeline::TVeskWindowState state;
     state.thisGame = &game;
     state.isBuildingFileList = true;
-    bench::TStopwatch watch;
+    const bench::TRunMeter meter;
     pipeline::StartBuildFileThread(port, state, pipeline::BannedFileNamePaths());
     pipeline::WaitForWorkers(state);
+    const bench::TRunCost cost = meter.Stop();
     std::printf(
-        "scan of %zu files: %.3f s, %zu kept, %zu hand-overs (%zu messages, %zu progress "
-        "positions, %zu file-list lines)\n",
-        count, watch.Seconds(), state.archiveList.size(), port.HandOvers, port.Messages,
-        port.Progress, port.Lines);
+        "scan of %zu files: %zu kept, %zu hand-overs (%zu messages, %zu progress positions, %zu "
+        "file-list lines)\n  %s\n",
+        count, state.archiveList.size(), port.HandOvers, port.Messages, port.Progress, port.Lines,
+        bench::Describe(cost).c_str());
   }
-  std::printf("peak memory %.1f MiB\n", bench::PeakRssMiB());
   return 0;
 }

@@ -1,6 +1,6 @@
 // Packing with one thread against two (the archive's ordered AddFiles, compression on) for a
-// Skyrim SE BSA, a general BA2 and a texture BA2; and what ShareData costs on a corpus full of
-// duplicates next to a plain MD5 pass over the same files.
+// Skyrim SE BSA, a general BA2 and a texture BA2, with the page faults of each run; and what
+// ShareData costs on a corpus full of duplicates next to a plain MD5 pass over the same files.
 //
 //   vesk_threads_bench [megabytes per corpus, default 300]
 
@@ -114,7 +114,7 @@ TCorpus DuplicateCorpus(const fs::path& root, std::uint64_t bytes, int copies) {
 }
 
 struct TPackRun {
-  double Seconds = 0;
+  TRunCost Cost;
   std::uintmax_t ArchiveBytes = 0;
 };
 
@@ -127,7 +127,7 @@ TPackRun Pack(TBSArchiveType type, const TCorpus& corpus, const fs::path& output
     if (type != baFO4dds) std::replace(name.begin(), name.end(), '/', '\\');
     names.push_back(name);
   }
-  const TStopwatch watch;
+  const TRunMeter meter;
   TBSArchive archive;
   archive.SetCompress(compress);
   archive.SetShareData(share);
@@ -135,7 +135,7 @@ TPackRun Pack(TBSArchiveType type, const TCorpus& corpus, const fs::path& output
   archive.CreateArchive(output.string(), type, names);
   archive.AddFiles(corpus.Root.string(), corpus.Files, threads);
   archive.Save();
-  TPackRun run{watch.Seconds(), fs::file_size(output)};
+  TPackRun run{meter.Stop(), fs::file_size(output)};
   fs::remove(output);
   return run;
 }
@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
   std::printf(
       "\nCompression on; AddFiles on 1 thread and on 2 (read and compress in parallel, write in "
       "order)\n");
-  std::printf("%-22s %7s %9s %10s %11s %11s %9s\n", "archive", "files", "MiB in", "MiB out",
-              "1 thread s", "2 threads s", "speed-up");
+  std::printf("%-16s %6s %7s %8s %10s %10s %8s %11s %11s\n", "archive", "files", "MiB in",
+              "MiB out", "1 thread s", "2 thread s", "speed-up", "1t faults", "2t faults");
   struct TKind {
     const char* Name;
     TBSArchiveType Type;
@@ -193,10 +193,13 @@ int main(int argc, char** argv) {
     const fs::path output = work / "out.archive";
     const TPackRun one = Pack(kind.Type, *kind.Corpus, output, 1, true, false);
     const TPackRun two = Pack(kind.Type, *kind.Corpus, output, 2, true, false);
-    std::printf("%-22s %7zu %9.1f %10.1f %11.2f %11.2f %8.2fx\n", kind.Name,
+    std::printf("%-16s %6zu %7.1f %8.1f %10.2f %10.2f %7.2fx %11ld %11ld\n", kind.Name,
                 kind.Corpus->Files.size(), MiB(kind.Corpus->Bytes), MiB(one.ArchiveBytes),
-                one.Seconds, two.Seconds, one.Seconds / two.Seconds);
+                one.Cost.Seconds, two.Cost.Seconds, one.Cost.Seconds / two.Cost.Seconds,
+                one.Cost.MinorFaults + one.Cost.MajorFaults,
+                two.Cost.MinorFaults + two.Cost.MajorFaults);
   }
+  std::printf("(faults: minor + major page faults of the run)\n");
 
   std::printf(
       "\nShareData on %zu files, %.1f MiB, every content 4 times (general BA2, compression off)\n",
@@ -205,14 +208,14 @@ int main(int argc, char** argv) {
   const double md5 = DigestSeconds(duplicates);
   const TPackRun plain = Pack(baFO4, duplicates, work / "out.archive", 1, false, false);
   const TPackRun shared = Pack(baFO4, duplicates, work / "out.archive", 1, false, true);
-  std::printf("%-34s %10s %10s\n", "", "seconds", "MiB out");
-  std::printf("%-34s %10.2f %10s\n", "read + MD5 of every file", md5, "-");
-  std::printf("%-34s %10.2f %10.1f\n", "pack, ShareData off", plain.Seconds,
-              MiB(plain.ArchiveBytes));
-  std::printf("%-34s %10.2f %10.1f\n", "pack, ShareData on", shared.Seconds,
-              MiB(shared.ArchiveBytes));
+  std::printf("%-34s %10s %10s %10s\n", "", "seconds", "MiB out", "faults");
+  std::printf("%-34s %10.2f %10s %10s\n", "read + MD5 of every file", md5, "-", "-");
+  for (const auto& [what, run] :
+       {std::pair{"pack, ShareData off", &plain}, std::pair{"pack, ShareData on", &shared}})
+    std::printf("%-34s %10.2f %10.1f %10ld\n", what, run->Cost.Seconds, MiB(run->ArchiveBytes),
+                run->Cost.MinorFaults + run->Cost.MajorFaults);
   std::printf("ShareData on costs %.2f s over off; an MD5 pass alone is %.2f s\n",
-              shared.Seconds - plain.Seconds, md5);
+              shared.Cost.Seconds - plain.Cost.Seconds, md5);
 
   std::printf("\nPeak RSS of this process: %.1f MiB\n", PeakRssMiB());
   fs::remove_all(work);

@@ -1,6 +1,7 @@
 // Figures for a scan through the real window (offscreen): choosing the game until the window is
-// idle again, with every hand-over a blocking queued call to the window's thread. Runs on the
-// folder vesk_scan_bench builds, so the two figures compare the window with a counting port.
+// idle again, with every hand-over a blocking queued call to the window's thread; time, page
+// faults and peak memory of each scan. Runs on the folder vesk_scan_bench builds, so the two
+// figures compare the window with a counting port.
 //   QT_QPA_PLATFORM=offscreen vesk_window_scan_bench [work folder] [files]
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   auto* combo = window.findChild<QComboBox*>(QStringLiteral("GameSelect"));
   auto* refresh = window.findChild<QPushButton*>(QStringLiteral("RefreshButton"));
   for (int run = 0; run < 3; ++run) {
-    vesk::bench::TStopwatch watch;
+    const vesk::bench::TRunMeter meter;
     if (run == 0) {
       combo->setCurrentIndex(1);
       emit combo->activated(1);
@@ -65,9 +66,9 @@ int main(int argc, char** argv) {
       refresh->click();
     }
     WaitIdle(window);
-    std::printf("window scan of %zu files: %.3f s, %zu kept\n", count, watch.Seconds(),
-                window.State().archiveList.size());
+    const vesk::bench::TRunCost cost = meter.Stop();
+    std::printf("window scan of %zu files: %zu kept\n  %s\n", count,
+                window.State().archiveList.size(), vesk::bench::Describe(cost).c_str());
   }
-  std::printf("peak memory %.1f MiB\n", vesk::bench::PeakRssMiB());
   return 0;
 }

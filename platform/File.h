@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vesk::platform {
@@ -80,6 +81,15 @@ class TFileHandle {
 class TReadBuffer {
  public:
   static constexpr std::size_t kKeepLimit = 64u << 20;
+  TReadBuffer() = default;
+  // A buffer moved from is empty, and grows again when used.
+  TReadBuffer(TReadBuffer&& other) noexcept
+      : fData(std::move(other.fData)), fCapacity(std::exchange(other.fCapacity, 0)) {}
+  TReadBuffer& operator=(TReadBuffer&& other) noexcept {
+    fData = std::move(other.fData);
+    fCapacity = std::exchange(other.fCapacity, 0);
+    return *this;
+  }
   std::span<std::uint8_t> Resize(std::size_t size);
   std::size_t Capacity() const { return fCapacity; }
   void Trim();

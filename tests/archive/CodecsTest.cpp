@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "archive/Codecs.h"
 #include "tests/archive/ArchiveTestSupport.h"
 
@@ -92,6 +95,37 @@ TEST(CodecsTest, LZ4DecodesConcatenatedAndSkippableFrames) {
   Bytes out(first.size() + second.size());
   DecompressLZ4(packed, out);
   EXPECT_EQ(out, Concat(first, second));
+}
+
+// Each thread keeps its compressors from call to call: what it compressed before, and at which
+// level, must not change the bytes of the next stream.
+TEST(CodecsTest, AThreadsKeptCompressorsGiveTheBytesOfFreshOnes) {
+  using TCompress = void (*)(std::span<const std::uint8_t>, std::vector<std::uint8_t>&, int);
+  struct Case {
+    const char* codec;
+    TCompress compress;
+    int level;
+    int otherLevel;  // a fast level, in between
+  };
+  const Bytes inputs[] = {test::MakeBytes(9'000'000, 8), test::MakeBytes(70'000, 9),
+                          test::MakeBytes(70'000, 10, false), Bytes(5000, 'a')};
+  const auto onNewThread = [](const auto& work) { std::thread(work).join(); };
+  for (const Case& c :
+       {Case{"zlib", CompressZLib, kZLibDefaultLevel, 1}, Case{"lz4", CompressLZ4, kLZ4Level, 1}}) {
+    SCOPED_TRACE(c.codec);
+    std::vector<Bytes> fresh;
+    for (const Bytes& input : inputs)
+      onNewThread([&] { c.compress(input, fresh.emplace_back(), c.level); });
+    std::vector<Bytes> kept;
+    onNewThread([&] {
+      for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        Bytes other;
+        c.compress(inputs[(i + 1) % std::size(inputs)], other, c.otherLevel);
+        c.compress(inputs[i], kept.emplace_back(), c.level);
+      }
+    });
+    EXPECT_TRUE(kept == fresh);
+  }
 }
 
 TEST(CodecsTest, PreallocatedStreamNeverGrows) {
