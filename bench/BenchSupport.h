@@ -50,7 +50,8 @@ class TRunMeter {
 };
 
 // Runs a program with the arguments to its end and returns its own figures; its output goes to
-// /dev/null unless `keepOutput`.
+// /dev/null unless `keepOutput`. The system counts the resident size this process has when it
+// starts the program into the program's peak, so a small process measures best (vesk_run_cost).
 TRunCost RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                     bool keepOutput = false);
 
