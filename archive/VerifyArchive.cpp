@@ -59,21 +59,20 @@ std::string DecodeProblem(TBSArchive& archive, TFileRecord record, TVerifyTarget
   return {};
 }
 
-// What is wrong with one file, besides its table faults; empty when it decodes whole.
-std::string FileProblem(TBSArchive& archive, TFileRecord record) {
-  if (const auto* texture = std::get_if<const TBSFileFO4*>(&record);
-      texture != nullptr && *texture != nullptr && archive.ArchiveType() == baFO4dds) {
+}  // namespace
+
+std::string VerifyFile(TBSArchive& aArchive, TFileRecord aFileRecord) {
+  if (const auto* texture = std::get_if<const TBSFileFO4*>(&aFileRecord);
+      texture != nullptr && *texture != nullptr && aArchive.ArchiveType() == baFO4dds) {
     std::string problem = TextureProblem(**texture);
     if (!problem.empty()) return problem;
   }
   // File after file into the same buffers, as extraction does.
   auto& target = platform::PerThread<TVerifyTarget>();
-  std::string problem = DecodeProblem(archive, record, target);
+  std::string problem = DecodeProblem(aArchive, aFileRecord, target);
   target.Trim();
   return problem;
 }
-
-}  // namespace
 
 void VerifyFiles(TBSArchive& aArchive, const TVerifyProc& aProc) {
   TTableSurvey survey;
@@ -81,7 +80,7 @@ void VerifyFiles(TBSArchive& aArchive, const TVerifyProc& aProc) {
   aArchive.IterateFiles(
       [&](TBSArchive& archive, const std::string& name, TFileRecord record, const TBSFolderTES4*) {
         std::string problem = survey.Faults(record);
-        const std::string decoded = FileProblem(archive, record);
+        const std::string decoded = VerifyFile(archive, record);
         if (!problem.empty() && !decoded.empty()) problem += "; ";
         aProc(name, problem + decoded);
         return false;

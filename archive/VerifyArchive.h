@@ -18,4 +18,8 @@ using TVerifyProc = std::function<void(const std::string& aFileName, const std::
 // thread besides the tables, whatever the archive's size.
 void VerifyFiles(TBSArchive& aArchive, const TVerifyProc& aProc);
 
+// What is wrong with one file's stored data; empty when it decodes whole. Faults only the whole
+// tables show (hashes, hash order) are VerifyFiles' part.
+std::string VerifyFile(TBSArchive& aArchive, TFileRecord aFileRecord);
+
 }  // namespace vesk
