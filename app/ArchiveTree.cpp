@@ -169,8 +169,14 @@ const std::string* TArchiveTree::Problem(std::uint32_t file) const {
   return found == fProblems.end() ? nullptr : &found->second;
 }
 
-void TArchiveTree::SetProblems(TProblems problems) {
-  fProblems = std::move(problems);
+void TArchiveTree::SetProblems(const std::unordered_map<std::string, std::string>& problems) {
+  fProblems.clear();
+  std::string name;
+  for (std::uint32_t i = 0; i < fFiles.size() && fProblems.size() < problems.size(); ++i) {
+    StoredNameInto(i, name);
+    if (const auto found = problems.find(name); found != problems.end())
+      fProblems.emplace(i, found->second);
+  }
   fVerified = true;
 }
 
@@ -272,13 +278,6 @@ std::vector<TExtractItem> TArchiveTree::ExtractItems(const std::vector<std::uint
     items.push_back({StoredName(file), fFiles[file].Record});
   }
   return items;
-}
-
-std::vector<TFileRecord> TArchiveTree::Records(const std::vector<std::uint32_t>& files) const {
-  std::vector<TFileRecord> records;
-  records.reserve(files.size());
-  for (std::uint32_t file : files) records.push_back(fFiles[file].Record);
-  return records;
 }
 
 }  // namespace vesk::app

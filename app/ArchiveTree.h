@@ -82,9 +82,8 @@ class TArchiveTree {
   // What Verify found wrong with the file; empty when it has not been verified or is whole.
   const std::string* Problem(std::uint32_t file) const;
   bool Verified() const { return fVerified; }
-  // What Verify found, by file number.
-  using TProblems = std::unordered_map<std::uint32_t, std::string>;
-  void SetProblems(TProblems problems);
+  // What Verify found, by stored name; every other file counts as whole.
+  void SetProblems(const std::unordered_map<std::string, std::string>& problems);
 
   // Shows only the files whose stored names `takes` answers true for (all without one), and the
   // folders that hold any of them. Returns the number of files shown.
@@ -96,7 +95,6 @@ class TArchiveTree {
   void CollectShownFiles(std::uint32_t folder, std::vector<std::uint32_t>& files) const;
   // The files as extraction takes them, each once, in the order given.
   std::vector<TExtractItem> ExtractItems(const std::vector<std::uint32_t>& files) const;
-  std::vector<TFileRecord> Records(const std::vector<std::uint32_t>& files) const;
 
  private:
   std::uint32_t FolderOfPath(std::string_view path);
@@ -112,7 +110,7 @@ class TArchiveTree {
   std::vector<TTreeFile> fFiles;
   mutable std::vector<std::uint64_t> fSizes;  // kUnknownSize until read
   std::unordered_map<std::string, std::uint32_t> fFolderIndex;  // by lower-case path
-  TProblems fProblems;
+  std::unordered_map<std::uint32_t, std::string> fProblems;  // by file number
   bool fVerified = false;
   std::size_t fShownFiles = 0;
   TTreeColumn fSortColumn = TTreeColumn::tcName;

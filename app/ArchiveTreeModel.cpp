@@ -241,8 +241,8 @@ std::vector<std::uint32_t> TArchiveTreeModel::ShownFiles() const {
   return files;
 }
 
-void TArchiveTreeModel::SetProblems(TArchiveTree::TProblems problems) {
-  fTree.SetProblems(std::move(problems));
+void TArchiveTreeModel::SetProblems(const std::unordered_map<std::string, std::string>& problems) {
+  fTree.SetProblems(problems);
   // Rows below the top level are read afresh whenever the view paints them.
   emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }

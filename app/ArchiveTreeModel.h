@@ -36,7 +36,8 @@ class TArchiveTreeModel final : public QAbstractItemModel {
   std::vector<std::uint32_t> FilesOf(const QModelIndexList& indexes) const;
   // Every shown file.
   std::vector<std::uint32_t> ShownFiles() const;
-  void SetProblems(TArchiveTree::TProblems problems);
+  // What Verify found, by stored name.
+  void SetProblems(const std::unordered_map<std::string, std::string>& problems);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;

@@ -171,14 +171,11 @@ void TArchivesPage::Extract(const std::vector<std::uint32_t>& files) {
 void TArchivesPage::VerifyClick() {
   TArchiveView* view = CurrentView();
   if (!view || !fIdle) return;
-  const TArchiveTree& tree = view->Model().Tree();
-  std::vector<std::uint32_t> all(tree.FileCount());
-  for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
   QPointer<TArchiveView> target(view);
   StartWork([&](pipeline::IVeskWindowPort& port, pipeline::TVeskWindowState& state) {
-    pipeline::StartVerifyThread(port, state, {view->Archive(), fCancel}, tree.Records(all),
+    pipeline::StartVerifyThread(port, state, {view->Archive(), fCancel},
                                 [target](pipeline::TVerifyResults damaged) {
-                                  if (target) target->Model().SetProblems(std::move(damaged));
+                                  if (target) target->Model().SetProblems(damaged);
                                 });
   });
 }

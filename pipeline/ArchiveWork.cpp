@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "archive/ParallelFor.h"
 #include "archive/VerifyArchive.h"
 #include "pipeline/VeskThread.h"
 #include "platform/Paths.h"
@@ -90,12 +89,14 @@ class TExtractThread final : public TArchiveWorker, private IExtractReport {
   std::atomic<std::size_t> fFailed{0};
 };
 
+// Thrown from the verifier's callback: the only way to end its loop early.
+struct TVerifyCancelled {};
+
 class TVerifyThread final : public TArchiveWorker {
  public:
-  TVerifyThread(const TWorkerContext& context, TArchiveJob job, std::vector<TFileRecord> files,
+  TVerifyThread(const TWorkerContext& context, TArchiveJob job,
                 std::function<void(TVerifyResults)> onDone)
-      : TArchiveWorker(context, std::move(job), files.size(), "Background Verifier: "),
-        fFiles(std::move(files)),
+      : TArchiveWorker(context, job, job.Archive->FileCount(), "Background Verifier: "),
         fOnDone(std::move(onDone)) {}
 
  private:
@@ -103,17 +104,16 @@ class TVerifyThread final : public TArchiveWorker {
     AddMessage("Verifying " + std::to_string(fTotal) + " files...", true, false);
     TVerifyResults damaged;
     std::mutex mutex;
-    const bool stopped = ParallelFor(fFiles.size(), [&](std::size_t i) {
-      if (Cancelled()) return true;
-      std::string problem = VerifyFile(*fJob.Archive, fFiles[i]);
-      if (!problem.empty()) {
-        const std::lock_guard guard(mutex);
-        damaged.emplace(static_cast<std::uint32_t>(i), std::move(problem));
-      }
-      FileDone();
-      return false;
-    });
-    if (stopped) {
+    try {
+      VerifyFiles(*fJob.Archive, [&](const std::string& name, const std::string& problem) {
+        if (Cancelled()) throw TVerifyCancelled{};
+        if (!problem.empty()) {
+          const std::lock_guard guard(mutex);
+          damaged.emplace(name, problem);
+        }
+        FileDone();
+      });
+    } catch (const TVerifyCancelled&) {
       AddMessage("Verify cancelled after " + std::to_string(Done()) + " of " +
                      std::to_string(fTotal) + " files.",
                  true, false);
@@ -129,7 +129,6 @@ class TVerifyThread final : public TArchiveWorker {
       AddMessage("Verified " + std::to_string(fTotal) + " files: none is damaged.", true, false);
   }
 
-  std::vector<TFileRecord> fFiles;
   std::function<void(TVerifyResults)> fOnDone;
 };
 
@@ -143,10 +142,9 @@ void StartExtractThread(IVeskWindowPort& port, TVeskWindowState& state, TArchive
 }
 
 void StartVerifyThread(IVeskWindowPort& port, TVeskWindowState& state, TArchiveJob job,
-                       std::vector<TFileRecord> files, std::function<void(TVerifyResults)> onDone,
-                       const IVeskClock& clock) {
-  TVeskThread::StartDetached(std::make_unique<TVerifyThread>(
-      TWorkerContext{port, state, clock}, std::move(job), std::move(files), std::move(onDone)));
+                       std::function<void(TVerifyResults)> onDone, const IVeskClock& clock) {
+  TVeskThread::StartDetached(std::make_unique<TVerifyThread>(TWorkerContext{port, state, clock},
+                                                             std::move(job), std::move(onDone)));
 }
 
 }  // namespace vesk::pipeline

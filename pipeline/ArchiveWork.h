@@ -5,7 +5,6 @@
 // state.isWorkingOnArchive raised until its end; the caller has raised it. The archive stays
 // alive while the worker holds it, even when the window lets go of it.
 #include <atomic>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,8 +26,8 @@ struct TArchiveJob {
   std::shared_ptr<std::atomic<bool>> Cancel;
 };
 
-// The damaged files by their position in the list handed to the verifier, with what is wrong.
-using TVerifyResults = std::unordered_map<std::uint32_t, std::string>;
+// The damaged files by their stored names, with what is wrong.
+using TVerifyResults = std::unordered_map<std::string, std::string>;
 
 // Extracts the items below `folder` with the safety of ExtractToFolder: every refused or failed
 // file gets an "Error: " line, a cancel leaves the files not yet started alone.
@@ -36,10 +35,9 @@ void StartExtractThread(IVeskWindowPort& port, TVeskWindowState& state, TArchive
                         std::vector<TExtractItem> items, std::filesystem::path folder,
                         const IVeskClock& clock = SystemClock());
 
-// Decodes each listed file as `vesk-archive verify` does; `onDone` runs on the window's thread
-// with the damaged ones once all were checked (not after a cancel).
+// Checks the whole archive as `vesk-archive verify` does; `onDone` runs on the window's thread
+// with the damaged files once all were checked (not after a cancel).
 void StartVerifyThread(IVeskWindowPort& port, TVeskWindowState& state, TArchiveJob job,
-                       std::vector<TFileRecord> files,
                        std::function<void(TVerifyResults)> onDone,
                        const IVeskClock& clock = SystemClock());
 
