@@ -20,9 +20,16 @@ qt_locate() {
 
 # qt_fetch_source: makes an empty work folder beside the prefix, unpacks the source there and
 # sets work, log and source. Call qt_locate again first when the host Qt was installed just now.
+# A work folder whose source is complete is kept: the build cut short there (a busy machine, a
+# stopped session) goes on where it stopped.
 qt_fetch_source() {
   work="$prefix-work"
   log="$prefix.log"
+  if [ -f "$work/fetched" ]; then
+    source=$(cat "$work/fetched")
+    echo "Going on with the build of Qt $upstream in $work (log: $log)" >&2
+    return
+  fi
   $SUDO mkdir -p "$qt_cache"
   [ -w "$qt_cache" ] || $SUDO chown "$(id -u):$(id -g)" "$qt_cache"
   rm -rf "$prefix" "$work"
@@ -36,21 +43,27 @@ qt_fetch_source() {
     exit 1
   }
   source=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+  echo "$source" >"$work/fetched"
 }
 
-# qt_build <cmake options...>: configures, builds and installs the unpacked source into the
-# prefix, statically and without examples or tests, marks it finished and removes the work
-# folder. QT_BUILD_JOBS limits the parallel jobs (default: all cores).
+# qt_build <cmake options...>: configures (unless a build with the same options is under way),
+# builds and installs the unpacked source into the prefix, statically and without examples or
+# tests, marks it finished and removes the work folder. QT_BUILD_JOBS limits the parallel jobs
+# (default: all cores).
 qt_build() {
   source scripts/lib/ccache.bash
-  cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    "$@" "${ccache_launchers[@]}" >>"$log" 2>&1 || {
-    echo "Configuring Qt failed; see $log" >&2
-    exit 1
-  }
+  if [ ! -f "$work/build/build.ninja" ] || [ "$(cat "$work/options" 2>/dev/null)" != "$*" ]; then
+    rm -rf "$work/build" "$work/options"
+    cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+      "$@" "${ccache_launchers[@]}" >>"$log" 2>&1 || {
+      echo "Configuring Qt failed; see $log" >&2
+      exit 1
+    }
+    echo "$*" >"$work/options"
+  fi
   cmake --build "$work/build" -j"${QT_BUILD_JOBS:-$(nproc)}" >>"$log" 2>&1 || {
     echo "Building Qt failed; see $log" >&2
     exit 1
