@@ -3,6 +3,8 @@
 // into its box, and selecting every file shown; with the time of each step and the memory the
 // browser took beyond the window without an archive.
 //   QT_QPA_PLATFORM=offscreen vesk_archive_view_bench [work folder] [files, default 100000]
+#include <malloc.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTreeView>
@@ -63,6 +65,7 @@ void Settle() {
 
 void Bench(const fs::path& path, const char* label) {
   std::printf("%s, %s:\n", label, path.filename().string().c_str());
+  malloc_trim(0);  // what an earlier run freed is given back, so it does not hide this one's
   const double before = CurrentRssMiB();
   TStopwatch open;
   auto archive = std::make_shared<TBSArchive>();
