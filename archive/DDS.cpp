@@ -1,5 +1,6 @@
 #include "archive/DDS.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "archive/ArchiveError.h"
@@ -15,6 +16,65 @@ constexpr std::uint64_t kTopMipLimit = std::uint64_t{512} << 20;
   throw EBSArchiveError(std::string(reason) + std::string(aFileName));
 }
 
+std::string Hex8(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+// A four-character code as text where it is one ("BC7\0" shows its zero), else as a number.
+std::string FourCCText(std::uint32_t code) {
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    const auto c = static_cast<unsigned char>(code >> (8 * i));
+    if (c == 0) {
+      text += "\\0";
+    } else if (c < 0x20 || c > 0x7E) {
+      return "0x" + Hex8(code);
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return '"' + text + '"';
+}
+
+std::string DXGIText(std::uint32_t format) {
+  std::string text = "DXGI format " + std::to_string(format);
+  if (format <= UINT8_MAX) {
+    const std::string name = DXGIName(static_cast<std::uint8_t>(format));
+    if (name.starts_with("DXGI_FORMAT_")) text += " (" + name + ")";
+  }
+  return text;
+}
+
+// What a header holds, in the words of its own fields.
+std::string FoundFormat(std::span<const std::uint8_t> header) {
+  const std::uint32_t flags = ReadDDSField(header, dfPixelFormatFlags);
+  if (ReadDDSField(header, dfFourCC) == MakeMagic("DX10"))
+    return DXGIText(ReadDDSField(header, dfDXGIFormat));
+  if (flags & kPixelFormatRGB) {
+    const bool alpha = (flags & kPixelFormatAlpha) != 0;
+    std::string text = std::to_string(ReadDDSField(header, dfRGBBitCount)) + "-bit " +
+                       (alpha ? "RGBA" : "RGB") + " (masks";
+    for (std::size_t i = 0; i < (alpha ? 4u : 3u); ++i)
+      text += " " + Hex8(ReadDDSField(header, dfRedMask + 4 * i));
+    return text + ")";
+  }
+  if (const std::uint32_t code = ReadDDSField(header, dfFourCC))
+    return "four-character code " + FourCCText(code);
+  return "a pixel format without four-character code or RGB data (flags " + Hex8(flags) + ")";
+}
+
+// Names the file, what it holds, and what the archive would take instead.
+[[noreturn]] void RefuseFormat(std::span<const std::uint8_t> header, std::string_view aFileName) {
+  const bool rgb = ReadDDSField(header, dfFourCC) != MakeMagic("DX10") &&
+                   (ReadDDSField(header, dfPixelFormatFlags) & kPixelFormatRGB) != 0;
+  throw EBSArchiveError(std::string(aFileName) + ": " + FoundFormat(header) +
+                        " has no texture-archive format; save it as " +
+                        (rgb ? "32-bit BGRA or BGRX, or block-compressed"
+                             : "block-compressed BC1-BC5 or BC7, or as 8- or 32-bit uncompressed"));
+}
+
 // The DXGI format of a header: the extended header's, or the one its legacy pixel format states.
 std::uint8_t SelectFormat(std::span<const std::uint8_t> header, std::size_t& dataOffset,
                           std::string_view aFileName) {
@@ -25,9 +85,7 @@ std::uint8_t SelectFormat(std::span<const std::uint8_t> header, std::size_t& dat
     return static_cast<std::uint8_t>(ReadDDSField(header, dfDXGIFormat));
   }
   if (const std::optional<std::uint8_t> format = LegacyDXGIFormat(header)) return *format;
-  if (ReadDDSField(header, dfPixelFormatFlags) & kPixelFormatRGB)
-    throw EBSArchiveError("Unsupported uncompressed DDS format");
-  throw EBSArchiveError("Unsupported DDS format");
+  RefuseFormat(header, aFileName);
 }
 
 bool IsCubeMap(std::span<const std::uint8_t> header, std::size_t dataOffset) {
@@ -51,7 +109,7 @@ TDDSTexture InspectDDS(std::span<const std::uint8_t> aData, std::string_view aFi
   TDDSTexture texture;
   texture.DXGIFormat = SelectFormat(aData, texture.DataOffset, aFileName);
   const unsigned bits = BitsPerPixel(texture.DXGIFormat);
-  if (bits == 0) throw EBSArchiveError("Unsupported DDS format");
+  if (bits == 0) RefuseFormat(aData, aFileName);
   if (IsArrayOrVolume(aData, texture.DataOffset))
     Refuse("DDS texture arrays and volume textures cannot be stored in a texture archive: ",
            aFileName);

@@ -15,7 +15,7 @@ class EFileFailure : public std::runtime_error {
 };
 
 // The message with the file in front, unless the message names the file already (the engine's
-// "...: <name>" and the file layer's "... \"<path>\" ..." forms).
+// "...: <name>" and "<name>: ..." forms, the file layer's "... \"<path>\" ...").
 std::string NameTheFile(std::string_view file, std::string_view message);
 
 // Runs `action`; a failure leaves as an EFileFailure whose message names `file`. A failed write

@@ -2,10 +2,12 @@
 // flags are numbers.
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "archive/BSArchive.h"
+#include "archive/DXGI.h"
 #include "cli/Commands.h"
 #include "cli/FileError.h"
 #include "cli/JsonOutput.h"
@@ -38,6 +40,14 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
+// How many textures of a texture archive are stored in each DXGI format, by format number.
+std::map<std::uint8_t, std::size_t> TexturesByFormat(const TBSArchive& archive) {
+  std::map<std::uint8_t, std::size_t> counts;
+  if (archive.ArchiveType() == baFO4dds)
+    for (const TBSFileFO4& record : archive.FilesFO4()) ++counts[record.DXGIFormat];
+  return counts;
+}
+
 void PrintText(const TBSArchive& archive) {
   std::cout << "Kind: " << KindName(archive.ArchiveType()) << '\n'
             << "Format: " << archive.FormatName() << '\n'
@@ -45,16 +55,26 @@ void PrintText(const TBSArchive& archive) {
             << "Archive flags: " << Hex(archive.ArchiveFlags()) << '\n'
             << "File flags: " << Hex(archive.FileFlags()) << '\n'
             << "Files: " << archive.FileCount() << '\n';
+  for (const auto& [format, count] : TexturesByFormat(archive))
+    std::cout << "Textures in " << DXGIName(format) << " (" << int{format} << "): " << count
+              << '\n';
 }
 
 nlohmann::json ToJson(const std::string& path, const TBSArchive& archive) {
-  return {{"archive", path},
-          {"kind", KindName(archive.ArchiveType())},
-          {"format", archive.FormatName()},
-          {"version", archive.Version()},
-          {"archiveFlags", archive.ArchiveFlags()},
-          {"fileFlags", archive.FileFlags()},
-          {"files", archive.FileCount()}};
+  nlohmann::json document = {{"archive", path},
+                             {"kind", KindName(archive.ArchiveType())},
+                             {"format", archive.FormatName()},
+                             {"version", archive.Version()},
+                             {"archiveFlags", archive.ArchiveFlags()},
+                             {"fileFlags", archive.FileFlags()},
+                             {"files", archive.FileCount()}};
+  if (archive.ArchiveType() != baFO4dds) return document;
+  nlohmann::json formats = nlohmann::json::array();
+  for (const auto& [format, count] : TexturesByFormat(archive))
+    formats.push_back(
+        {{"dxgiFormat", format}, {"formatName", DXGIName(format)}, {"textures", count}});
+  document["textureFormats"] = std::move(formats);
+  return document;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/BSArchive.h"
+#include "archive/DXGI.h"
 #include "cli/Commands.h"
 #include "cli/FileError.h"
 #include "cli/FileSelection.h"
@@ -24,7 +25,14 @@ struct TListedFile {
   std::string Name;
   std::uint64_t Size = 0;
   std::optional<std::uint64_t> PackedSize;
+  std::optional<TTextureFacts> Texture;  // texture archives only
 };
+
+std::optional<TTextureFacts> TextureOf(const TBSArchive& archive, TFileRecord record) {
+  const auto* texture = std::get_if<const TBSFileFO4*>(&record);
+  if (archive.ArchiveType() != baFO4dds || texture == nullptr) return std::nullopt;
+  return TextureFacts(**texture);
+}
 
 std::vector<TListedFile> ListFiles(const TListOptions& options) {
   TBSArchive archive;
@@ -36,7 +44,8 @@ std::vector<TListedFile> ListFiles(const TListOptions& options) {
     archive.IterateFiles(
         [&](TBSArchive& a, const std::string& name, TFileRecord record, const TBSFolderTES4*) {
           if (selection.Takes(name))
-            files.push_back({name, a.ExtractedFileSize(record), a.PackedFileSize(record)});
+            files.push_back({name, a.ExtractedFileSize(record), a.PackedFileSize(record),
+                             TextureOf(a, record)});
           return false;
         });
   });
@@ -55,6 +64,10 @@ nlohmann::json ToJson(const std::string& archive, const std::vector<TListedFile>
   for (const TListedFile& file : files) {
     nlohmann::json entry = {{"name", file.Name}, {"size", file.Size}};
     if (file.PackedSize) entry["packedSize"] = *file.PackedSize;
+    if (const auto& t = file.Texture)
+      entry["texture"] = {{"width", t->Width},           {"height", t->Height},
+                          {"mips", t->NumMips},          {"dxgiFormat", t->DXGIFormat},
+                          {"formatName", t->FormatName}, {"cubeMap", t->CubeMap}};
     list.push_back(std::move(entry));
   }
   return {{"archive", archive}, {"files", std::move(list)}};

@@ -300,7 +300,8 @@ TEST_F(BA2TextureTest, ARefusedTextureKeepsItsSlotAndMoreTexturesThanSlotsAreRef
   EXPECT_EQ(ErrorOf([&] {
               archive.AddFile("textures\\bad.dds", test::MakeDDS({.FourCC = "DXT2"}, 100));
             }),
-            "Unsupported DDS format");
+            "textures\\bad.dds: four-character code \"DXT2\" has no texture-archive format; save "
+            "it as block-compressed BC1-BC5 or BC7, or as 8- or 32-bit uncompressed");
   archive.AddFile("textures\\good.dds", good);
   EXPECT_EQ(ErrorOf([&] { archive.AddFile("textures\\more.dds", good); }),
             "More files added than the archive was created for: textures\\more.dds");

@@ -110,29 +110,49 @@ TEST_F(DDSTest, RefusedTexturesNameTheirFault) {
   };
   const Case cases[] = {
       {"DX10 format 2", test::MakeTexture({.FourCC = "DX10", .DXGI = 2}, 128),
-       "Unsupported DDS format"},
-      {"DXT2", test::MakeTexture({.FourCC = "DXT2"}, 8), "Unsupported DDS format"},
+       name + ": DXGI format 2 (DXGI_FORMAT_R32G32B32A32_FLOAT) has no texture-archive format; "
+              "save it as block-compressed BC1-BC5 or BC7, or as 8- or 32-bit uncompressed"},
+      {"DX10 BC6H", test::MakeTexture({.FourCC = "DX10", .DXGI = 95}, 8),
+       name + ": DXGI format 95 (DXGI_FORMAT_BC6H_UF16) has no texture-archive format; save it as "
+              "block-compressed BC1-BC5 or BC7, or as 8- or 32-bit uncompressed"},
+      {"DX10 format 300", test::MakeTexture({.FourCC = "DX10", .DXGI = 300}, 8),
+       name + ": DXGI format 300 has no texture-archive format; save it as block-compressed "
+              "BC1-BC5 or BC7, or as 8- or 32-bit uncompressed"},
+      {"DXT2", test::MakeTexture({.FourCC = "DXT2"}, 8),
+       name + ": four-character code \"DXT2\" has no texture-archive format; save it as "
+              "block-compressed BC1-BC5 or BC7, or as 8- or 32-bit uncompressed"},
+      {"a Direct3D format number as code",
+       test::MakeTexture({.FourCC = std::string("\x15\0\0\0", 4)}, 64),
+       name + ": four-character code 0x00000015 has no texture-archive format; save it as "
+              "block-compressed BC1-BC5 or BC7, or as 8- or 32-bit uncompressed"},
       {"RGB32 of 10-bit channels",
        test::MakeTexture({.FourCC = "",
                           .BitCount = 32,
                           .Alpha = true,
                           .Masks = {{0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}}},
                          32),
-       "Unsupported uncompressed DDS format"},
+       name + ": 32-bit RGBA (masks 3FF00000 000FFC00 000003FF C0000000) has no texture-archive "
+              "format; save it as 32-bit BGRA or BGRX, or block-compressed"},
       {"RGBA order without alpha",
        test::MakeTexture({.FourCC = "", .BitCount = 32, .Masks = {{0xFF, 0xFF00, 0xFF0000, 0}}},
                          32),
-       "Unsupported uncompressed DDS format"},
+       name + ": 32-bit RGB (masks 000000FF 0000FF00 00FF0000) has no texture-archive format; save "
+              "it as 32-bit BGRA or BGRX, or block-compressed"},
       {"RGB32 without masks",
        test::MakeTexture({.FourCC = "", .BitCount = 32, .Masks = {{0, 0, 0, 0}}}, 32),
-       "Unsupported uncompressed DDS format"},
+       name + ": 32-bit RGB (masks 00000000 00000000 00000000) has no texture-archive format; save "
+              "it as 32-bit BGRA or BGRX, or block-compressed"},
       {"R3G3B2",
        test::MakeTexture({.FourCC = "", .BitCount = 8, .Masks = {{0xE0, 0x1C, 0x3, 0}}}, 8),
-       "Unsupported uncompressed DDS format"},
+       name + ": 8-bit RGB (masks 000000E0 0000001C 00000003) has no texture-archive format; save "
+              "it as 32-bit BGRA or BGRX, or block-compressed"},
       {"no format at all", test::MakeTexture({.FourCC = std::string(4, '\0')}, 4),
-       "Unsupported DDS format"},
+       name + ": a pixel format without four-character code or RGB data (flags 00000004) has no "
+              "texture-archive format; save it as block-compressed BC1-BC5 or BC7, or as 8- or "
+              "32-bit uncompressed"},
       {"RGB24", test::MakeTexture({.FourCC = "", .BitCount = 24}, 24),
-       "Unsupported uncompressed DDS format"},
+       name + ": 24-bit RGB (masks 00FF0000 0000FF00 000000FF) has no texture-archive format; save "
+              "it as 32-bit BGRA or BGRX, or block-compressed"},
       {"short header", Bytes(127, 'D'), "Not a valid DDS file: " + name},
       {"wrong magic", wrongMagic, "Not a valid DDS file: " + name},
       {"short extended header", shortExtended,

@@ -193,7 +193,9 @@ TEST_F(SharedDataTest, AFailedAddFileReleasesTheLock) {
   const Case cases[] = {
       {baTES4, "meshes\\missing.nif", "File not found in files table: meshes\\missing.nif"},
       {baFO4, "missing.nif", "File is missing the folder part: missing.nif"},
-      {baFO4dds, "textures\\bad.dds", "Unsupported DDS format"},
+      {baFO4dds, "textures\\bad.dds",
+       "textures\\bad.dds: four-character code \"DXT2\" has no texture-archive format; save it as "
+       "block-compressed BC1-BC5 or BC7, or as 8- or 32-bit uncompressed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -387,7 +387,8 @@ TEST_F(CliTest, PackRefusalsNameTheFile) {
   };
   const Case cases[] = {
       {"textures/a/sky.dds", test::MakeTexture(rgb24, 24), "fo4dds",
-       "textures\\a\\sky.dds: Unsupported uncompressed DDS format"},
+       "textures\\a\\sky.dds: 24-bit RGB (masks 00FF0000 0000FF00 000000FF) has no texture-archive "
+       "format; save it as 32-bit BGRA or BGRX, or block-compressed"},
       {"textures/a/bad.dds", test::ToBytes("no texture"), "fo4dds",
        "Not a valid DDS file: " + P("in/textures/a/bad.dds")},
       {"textures/a/notes.txt", test::ToBytes("no texture"), "fo4dds",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -300,6 +301,52 @@ TEST_F(ScriptingTest, JsonCarriesTheSameFactsAsTheText) {
     } else {
       EXPECT_TRUE(file["ok"]) << file;
     }
+}
+
+// A texture archive's listings tell what each texture is, and how many there are of each format.
+TEST_F(ScriptingTest, TextureListingsGiveEachTexturesShapeAndFormat) {
+  test::WriteFileBytes(Path("in/textures/a.dds"),
+                       test::MakeTexture({.Width = 512, .Height = 256, .Mips = 10}, 4, 1));
+  test::WriteFileBytes(Path("in/textures/b.dds"),
+                       test::MakeTexture({.Width = 4, .Height = 4}, 4, 2));
+  test::WriteFileBytes(
+      Path("in/textures/sky.dds"),
+      test::MakeDDS(
+          {.Width = 64, .Height = 64, .Mips = 7, .FourCC = "DX10", .DXGI = 99, .Cube = true},
+          6 * test::MipChainSize(64, 64, 7, 8), 3));
+  ASSERT_EQ(Run({"pack", P("in"), P("t.ba2"), "--format", "fo4dds"}).Code, 0);
+
+  const nlohmann::json list = nlohmann::json::parse(Run({"list", P("t.ba2"), "--json"}).Out);
+  std::map<std::string, nlohmann::json> textures;
+  for (const nlohmann::json& file : list["files"]) textures[file["name"]] = file["texture"];
+  const auto facts = [](int width, int height, int mips, int format, const char* name, bool cube) {
+    return nlohmann::json{{"width", width},       {"height", height},   {"mips", mips},
+                          {"dxgiFormat", format}, {"formatName", name}, {"cubeMap", cube}};
+  };
+  EXPECT_EQ(textures,
+            (std::map<std::string, nlohmann::json>{
+                {"textures\\a.dds", facts(512, 256, 10, 71, "DXGI_FORMAT_BC1_UNORM", false)},
+                {"textures\\b.dds", facts(4, 4, 1, 71, "DXGI_FORMAT_BC1_UNORM", false)},
+                {"textures\\sky.dds", facts(64, 64, 7, 99, "DXGI_FORMAT_BC7_UNORM_SRGB", true)}}));
+
+  const nlohmann::json info = nlohmann::json::parse(Run({"info", P("t.ba2"), "--json"}).Out);
+  EXPECT_EQ(
+      info["textureFormats"],
+      (nlohmann::json{
+          {{"dxgiFormat", 71}, {"formatName", "DXGI_FORMAT_BC1_UNORM"}, {"textures", 2}},
+          {{"dxgiFormat", 99}, {"formatName", "DXGI_FORMAT_BC7_UNORM_SRGB"}, {"textures", 1}}}));
+  const std::string text = Run({"info", P("t.ba2")}).Out;
+  EXPECT_NE(text.find("\nTextures in DXGI_FORMAT_BC1_UNORM (71): 2\n"
+                      "Textures in DXGI_FORMAT_BC7_UNORM_SRGB (99): 1\n"),
+            std::string::npos)
+      << text;
+  // Other kinds have no texture facts.
+  test::WriteFileBytes(Path("g/meshes/a.nif"), test::MakeBytes(10, 1));
+  ASSERT_EQ(Run({"pack", P("g"), P("g.ba2"), "--format", "fo4"}).Code, 0);
+  EXPECT_FALSE(nlohmann::json::parse(Run({"list", P("g.ba2"), "--json"}).Out)["files"][0].contains(
+      "texture"));
+  EXPECT_FALSE(
+      nlohmann::json::parse(Run({"info", P("g.ba2"), "--json"}).Out).contains("textureFormats"));
 }
 
 }  // namespace
