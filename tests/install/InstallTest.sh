@@ -21,7 +21,9 @@ expected="bin/VeskFileTool
 bin/vesk-archive
 libexec/veskfiletool/veskfiletool-launcher
 share/applications/veskfiletool.desktop
+share/doc/veskfiletool/LICENSE
 share/doc/veskfiletool/README.md
+share/doc/veskfiletool/THIRD-PARTY-NOTICES.txt
 share/doc/veskfiletool/copyright
 share/icons/hicolor/16x16/apps/veskfiletool.png
 share/icons/hicolor/256x256/apps/veskfiletool.png
@@ -36,6 +38,17 @@ installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   fail "installed files differ from the expected ones:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
 
 "$prefix/bin/vesk-archive" --version >/dev/null || fail "the installed vesk-archive does not run"
+
+# The licence, and the notices of the header code compiled into the programs.
+doc="$prefix/share/doc/veskfiletool"
+grep -q "^Copyright (c) 2026 the VeskFileTool developers$" "$doc/LICENSE" || fail "LICENSE is not ours"
+head -n 1 "$doc/copyright" |
+  grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$" ||
+  fail "copyright is not in the machine-readable format"
+for component in CLI11 "JSON for Modern C++"; do
+  grep -q "^$component " "$doc/THIRD-PARTY-NOTICES.txt" || fail "no notice for $component"
+  grep -q "^Comment: $component" "$doc/copyright" || fail "copyright does not name $component"
+done
 entry="$prefix/share/applications/veskfiletool.desktop"
 "$validate" "$entry" || fail "desktop entry is not valid"
 exec_key=$(sed -n 's/^Exec=//p' "$entry")
