@@ -53,6 +53,8 @@ std::optional<std::string> TXcbWindows::Property(std::uint32_t window, std::uint
   return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
+// A window that vanishes while it is looked at (the program's start-up windows come and go) only
+// gives no reply: it is passed over, and the caller looks again until its time is up.
 std::optional<std::uint32_t> TXcbWindows::FindWindow(std::int64_t processId,
                                                      const std::string& title) {
   const std::uint32_t pidAtom = Atom("_NET_WM_PID");
