@@ -12,6 +12,7 @@
 #include "archive/BSArchive.h"
 #include "archive/FileBuffers.h"
 #include "platform/File.h"
+#include "platform/FileOperations.h"
 #include "platform/Paths.h"
 
 namespace vesk {
@@ -101,7 +102,7 @@ void TBSArchive::RefuseWhatCannotFit(std::string_view aRootDir,
   auto end = static_cast<std::uint64_t>(fStream->Position());
   for (const std::string& path : aFileNames) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(platform::ToFsPath(path), error);
+    const std::uintmax_t size = platform::FileSize(platform::ToFsPath(path), error);
     if (error) continue;  // such a file fails on its own when it is added
     end += size;
     if (end > limit) ThrowDataPast4GiB(RelativeArchiveName(aRootDir, path));

@@ -9,6 +9,7 @@
 #include "archive/RelativeName.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "platform/FileOperations.h"
 #include "platform/Paths.h"
 #include "platform/PerThread.h"
 #include "platform/UnfinishedFiles.h"
@@ -132,7 +133,7 @@ void TBSArchive::Save() {
   fFormat->Save(*this);
   fStream->Close();
   std::error_code error;
-  std::filesystem::rename(fWritingPath, platform::ToFsPath(fFileName), error);
+  platform::MoveFileOver(fWritingPath, platform::ToFsPath(fFileName), error);
   if (error) throw EBSArchiveError(platform::FileErrorText("Cannot create file", fFileName, error.message()));
   platform::ForgetUnfinished(fWritingPath);
   fStates.reset();

@@ -4,6 +4,7 @@
 
 #include "archive/OutputPath.h"
 #include "archive/ParallelFor.h"
+#include "platform/Folders.h"
 #include "platform/PartialFile.h"
 #include "platform/PerThread.h"
 
@@ -54,7 +55,7 @@ void ExtractOne(TBSArchive& archive, const fs::path& folder, const TExtractItem&
 
 bool ExtractToFolder(TBSArchive& aArchive, const fs::path& aFolder,
                      std::span<const TExtractItem> aItems, IExtractReport& aReport) {
-  fs::create_directories(aFolder);
+  platform::CreateFolders(aFolder);
   return !ParallelFor(aItems.size(), [&](std::size_t i) {
     if (aReport.Stopped()) return true;
     ExtractOne(aArchive, aFolder, aItems[i], aReport);

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/AsciiCase.h"
+#include "platform/Folders.h"
 #include "platform/Paths.h"
 
 namespace vesk {
@@ -79,7 +80,9 @@ bool PrepareTarget(const fs::path& folder, const fs::path& relative) {
   for (const fs::path& part : relative.parent_path()) {
     current /= part;
     if (platform::IsLink(current)) return false;
-    fs::create_directory(current);
+    std::error_code error;
+    platform::CreateFolder(current, error);
+    if (error) throw fs::filesystem_error("cannot create directory", current, error);
   }
   return !platform::IsLink(folder / relative);
 }

@@ -18,6 +18,7 @@
 #include "cli/ThreadsOption.h"
 #include "pipeline/ArchiveSizeWarning.h"
 #include "pipeline/FlagOverrides.h"
+#include "platform/FileOperations.h"
 #include "platform/Paths.h"
 
 namespace vesk::cli {
@@ -130,7 +131,8 @@ TPackSummary Pack(const TPackOptions& options) {
   TPackSummary summary;
   summary.Files = input.Files.size();
   for (const TPackFile& file : input.Files) summary.BytesIn += file.Size;
-  summary.BytesOut = fs::file_size(platform::ToFsPath(options.Archive));
+  std::error_code error;
+  summary.BytesOut = platform::FileSize(platform::ToFsPath(options.Archive), error);
   return summary;
 }
 

@@ -9,6 +9,8 @@
 #include "archive/BSArchive.h"
 #include "archive/RelativeName.h"
 #include "cli/FileError.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileOperations.h"
 #include "platform/FolderEntries.h"
 #include "platform/Paths.h"
 
@@ -18,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void CheckFolder(const std::string& root) {
-  if (!fs::is_directory(platform::ToFsPath(root)))
+  if (!platform::FolderExists(platform::ToFsPath(root)))
     throw std::runtime_error("Not a folder: " + root);
 }
 
@@ -102,13 +104,15 @@ TPackFile ListedFile(const std::string& root, const fs::path& canonicalRoot,
   if (relative.has_root_path() || relative.empty() || *relative.begin() == "..")
     throw describe("Listed file lies outside the folder");
   const fs::path path = platform::ToFsPath(root) / relative;
+  const platform::TPathKind kind = platform::PathKind(path);
+  if (kind == platform::TPathKind::pkNone) throw describe("Listed file does not exist");
+  if (kind != platform::TPathKind::pkFile) throw describe("Listed path is not a file");
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) throw describe("Listed file does not exist");
-  if (!fs::is_regular_file(status)) throw describe("Listed path is not a file");
-  if (!IsBelow(fs::weakly_canonical(path.parent_path()), canonicalRoot))
+  if (!IsBelow(platform::CanonicalPath(path.parent_path(), error), canonicalRoot))
     throw describe("Listed file lies outside the folder");
-  return PackFile(root, path, fs::file_size(path));
+  const std::uintmax_t size = platform::FileSize(path, error);
+  if (error) throw fs::filesystem_error("cannot read the size of", path, error);
+  return PackFile(root, path, size);
 }
 
 struct TOutputFile {
@@ -121,7 +125,7 @@ std::vector<TOutputFile> ExistingOutputFiles(const std::string& archive) {
   std::vector<TOutputFile> outputs;
   for (const fs::path& path : {platform::ToFsPath(archive), WritingPathFor(archive)}) {
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
+    const std::uintmax_t size = platform::FileSize(path, error);
     if (!error) outputs.push_back({path, size});
   }
   return outputs;
@@ -130,9 +134,10 @@ std::vector<TOutputFile> ExistingOutputFiles(const std::string& archive) {
 // Compared as files on disk, not by spelling: "./mod/../mod/x.bsa" and links to it are the same.
 bool IsOutputFile(const TPackFile& file, const std::vector<TOutputFile>& outputs) {
   return std::any_of(outputs.begin(), outputs.end(), [&](const TOutputFile& output) {
+    if (file.Size != output.Size) return false;
     std::error_code error;
-    return file.Size == output.Size &&
-           fs::equivalent(platform::ToFsPath(file.Path), output.Path, error);
+    const auto identity = platform::FileIdentityOf(platform::ToFsPath(file.Path), error);
+    return identity && identity == platform::FileIdentityOf(output.Path, error);
   });
 }
 
@@ -170,7 +175,9 @@ TPackInput ListPackInputFrom(const std::string& folder, const std::string& list,
   TPackInput input;
   input.Root = NormalRoot(folder);
   CheckFolder(input.Root);
-  const fs::path canonicalRoot = fs::canonical(platform::ToFsPath(input.Root));
+  std::error_code error;
+  const fs::path canonicalRoot = platform::CanonicalPath(platform::ToFsPath(input.Root), error);
+  if (error) throw fs::filesystem_error("cannot resolve", platform::ToFsPath(input.Root), error);
   for (const TListLine& line : ReadList(list))
     input.Files.push_back(ListedFile(input.Root, canonicalRoot, line));
   SortByPath(input.Files);

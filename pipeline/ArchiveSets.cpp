@@ -9,6 +9,7 @@
 #include "archive/RelativeName.h"
 #include "pipeline/ArchivePlan.h"
 #include "platform/AsciiCase.h"
+#include "platform/FileOperations.h"
 #include "platform/Paths.h"
 
 namespace vesk::pipeline {
@@ -41,7 +42,7 @@ std::vector<std::vector<std::string>> SplitList(const std::vector<std::string>& 
   for (const std::string& file : files) {
     // A file that cannot be measured now fails when it is added, with the builder's message.
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(platform::ToFsPath(file), error);
+    const std::uintmax_t size = platform::FileSize(platform::ToFsPath(file), error);
     entries.push_back({RelativeArchiveName(root, file), error ? 0 : size});
   }
   const std::vector<std::uint32_t> archiveOf = PlanArchives(entries, bound, *limit);

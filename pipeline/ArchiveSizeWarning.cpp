@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/FileOperations.h"
 #include "platform/Paths.h"
 
 namespace vesk::pipeline {
@@ -12,7 +13,7 @@ std::optional<std::string> ArchiveSizeWarning(const std::string& archivePath, TB
   if (type != baTES4 && type != baFO3 && type != baSSE) return std::nullopt;
   const std::filesystem::path path = platform::ToFsPath(archivePath);
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::uintmax_t size = platform::FileSize(path, error);
   if (error || size <= kLoadableSize) return std::nullopt;
   return "Warning: " + platform::FromFsPath(path.filename()) +
          " is larger than 2 GiB; the game may fail to load it.";

@@ -9,6 +9,7 @@
 #include "pipeline/IniFragment.h"
 #include "pipeline/PluginsTxt.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -112,7 +113,7 @@ void TArchiveThread::BuildArchive(const std::vector<std::string>& fileList,
 void TArchiveThread::ReportArchive(const std::string& path, const std::string& name,
                                    std::size_t files) {
   std::error_code error;
-  const std::uintmax_t size = fs::file_size(ToFsPath(path), error);
+  const std::uintmax_t size = platform::FileSize(ToFsPath(path), error);
   if (error) return;  // the builder failed and said why
   char mebibytes[32];
   std::snprintf(mebibytes, sizeof mebibytes, "%.1f", static_cast<double>(size) / (1 << 20));
@@ -127,7 +128,7 @@ void TArchiveThread::PackTexturesWithArchive2() {
   if (RunNested(packer)) return;
   // Whatever a failed packer left behind is no archive the game could be given.
   std::error_code ignored;
-  fs::remove(ToFsPath(thisGame.BSATexturePath), ignored);
+  platform::RemoveFile(ToFsPath(thisGame.BSATexturePath), ignored);
 }
 
 // A plugins.txt that cannot be updated spoils nothing else of the run's end.
@@ -143,7 +144,7 @@ void TArchiveThread::RegisterPlugin() {
 
 void TArchiveThread::DeleteListFile() {
   std::error_code ignored;
-  fs::remove(ToFsPath(ListFilePath()), ignored);
+  platform::RemoveFile(ToFsPath(ListFilePath()), ignored);
 }
 
 // Returns whether every copy succeeded.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "platform/AsciiCase.h"
+#include "platform/FileOperations.h"
+#include "platform/FolderEntries.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -62,11 +64,10 @@ fs::path PluginsFile(const fs::path& folder) {
   constexpr std::string_view kName = "plugins.txt";
   std::optional<std::string> found;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string name = platform::FromFsPath(entry.path().filename());
-    std::error_code kindError;
-    if (!platform::EqualIgnoringAsciiCase(name, kName) || entry.is_directory(kindError)) continue;
-    if (name == kName) return entry.path();
+  for (const platform::TFolderEntry& entry : platform::ReadFolder(folder, error)) {
+    const std::string name = platform::FromFsPath(entry.Path.filename());
+    if (!platform::EqualIgnoringAsciiCase(name, kName) || entry.IsFolder) continue;
+    if (name == kName) return entry.Path;
     if (!found || name < *found) found = name;
   }
   return folder / platform::ToFsPath(found.value_or(std::string(kName)));
@@ -106,7 +107,8 @@ bool UpdatePluginsTxt(const games::TVeskGame& game, const std::vector<std::strin
   platform::CreateFolders(folder);
   const fs::path file = PluginsFile(folder);
   platform::TTextFileContents contents;
-  if (fs::exists(file)) contents = platform::ReadTextFileContents(file);
+  if (platform::PathKind(file) != platform::TPathKind::pkNone)
+    contents = platform::ReadTextFileContents(file);
   const auto lines = RegisterPluginLines(std::move(contents.Lines), game.ShortName, pluginNames);
   if (!lines) return false;
   platform::WriteTextFile(file, *lines, contents.Encoding);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/File.h"
+#include "platform/FileOperations.h"
 #include "platform/PartialFile.h"
 #include "platform/Paths.h"
 #include "platform/UnfinishedFiles.h"
@@ -61,22 +62,20 @@ void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
   const fs::path file = FileBehindLinks(path);
   // A rename would replace a read-only file all the same; writing in place would be refused.
   if (IsReadOnlyFile(file)) ThrowCannotReplace(file, "The file is read-only.");
-  std::error_code statusError;
-  const fs::file_status status = fs::status(file, statusError);
+  const std::optional<fs::perms> permissions = FilePermissions(file);
   TPartialFile replacement(file);
   if (!replacement.File().Write(bytes.data(), bytes.size())) replacement.ThrowWriteError();
   // The replacement takes over the permissions of the file it replaces.
-  replacement.Complete(fs::is_regular_file(status) ? std::optional(status.permissions())
-                                                   : std::nullopt);
+  replacement.Complete(permissions);
 }
 
 std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target) {
   const fs::path temporary = TemporaryBeside(target);
   std::error_code error;
   CreateUnfinished(temporary, [&] {
-    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
+    CopyFileOver(source, temporary, error);
   });
-  if (!error) fs::rename(temporary, target, error);
+  if (!error) MoveFileOver(temporary, target, error);
   if (error)
     RemoveUnfinished(temporary);
   else

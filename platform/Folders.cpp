@@ -1,7 +1,5 @@
 #include "platform/Folders.h"
 
-#include <system_error>
-
 #include "platform/File.h"
 #include "platform/Paths.h"
 
@@ -18,13 +16,13 @@ void ThrowIfFailed(const std::error_code& error, const char* what, const fs::pat
 
 void CreateFolders(const fs::path& folder) {
   std::error_code error;
-  fs::create_directories(folder, error);
+  CreateFolders(folder, error);
   ThrowIfFailed(error, "Cannot create folder", folder);
 }
 
 void DeleteFolderTree(const fs::path& folder) {
   std::error_code error;
-  fs::remove_all(folder, error);
+  DeleteFolderTree(folder, error);
   ThrowIfFailed(error, "Cannot clear folder", folder);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/PartialFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileOperations.h"
 #include "platform/Paths.h"
 #include "platform/UnfinishedFiles.h"
 
@@ -26,8 +27,8 @@ TPartialFile::~TPartialFile() {
 void TPartialFile::Complete(std::optional<fs::perms> permissions) {
   if (!fFile->Close()) ThrowWriteError();
   std::error_code error;
-  if (permissions) fs::permissions(fTemporary, *permissions, error);
-  if (!error) fs::rename(fTemporary, fTarget, error);
+  if (permissions) SetFilePermissions(fTemporary, *permissions, error);
+  if (!error) MoveFileOver(fTemporary, fTarget, error);
   if (error)
     throw EFileError(FileErrorText("Cannot replace file", FromFsPath(fTarget), error.message()));
   fCompleted = true;

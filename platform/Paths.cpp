@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/FileOperations.h"
+
 namespace vesk::platform {
 namespace {
 
@@ -38,14 +40,11 @@ std::string JoinPath(std::string_view a, std::string_view b) {
 }
 
 bool FileExists(std::string_view path) {
-  if (path.empty()) return false;
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(ToFsPath(path), ignored);
+  return !path.empty() && PathKind(ToFsPath(path)) == TPathKind::pkFile;
 }
 
 bool FolderExists(const std::filesystem::path& path) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(path, ignored);
+  return PathKind(path) == TPathKind::pkFolder;
 }
 
 std::filesystem::path ToFsPath(std::string_view utf8) {

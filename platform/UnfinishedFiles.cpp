@@ -3,6 +3,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/FileOperations.h"
+
 namespace vesk::platform {
 namespace {
 
@@ -34,7 +36,7 @@ void ForgetUnfinished(const std::filesystem::path& path) {
 
 void RemoveUnfinished(const std::filesystem::path& path) {
   std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  RemoveFile(path, ignored);
   ForgetUnfinished(path);
 }
 
@@ -44,7 +46,7 @@ void RemoveUnfinishedFilesForGood() {
   registry.Mutex.lock();
   for (const std::filesystem::path& path : registry.Paths) {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    RemoveFile(path, ignored);
   }
 }
 

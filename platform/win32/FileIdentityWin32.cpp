@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/FileIdentity.h"
+#include "platform/win32/LongPath.h"
 
 namespace vesk::platform {
 
@@ -10,7 +11,7 @@ std::optional<TFileIdentity> FileIdentityOf(const std::filesystem::path& path,
   // Backup semantics open folders too; without FILE_FLAG_OPEN_REPARSE_POINT links and junctions
   // are followed to what they lead to.
   HANDLE handle =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CreateFileW(LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   BY_HANDLE_FILE_INFORMATION info{};
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/File.h"
+#include "platform/win32/LongPath.h"
 #include "platform/win32/WideString.h"
 
 namespace vesk::platform {
@@ -44,7 +45,7 @@ constexpr std::size_t kMaxChunk = 1u << 30;
 
 TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fPath(path) {
   const TOpenMode open = OpenModeOf(mode);
-  HANDLE handle = CreateFileW(path.c_str(), open.Access, open.Share, nullptr, open.Disposition,
+  HANDLE handle = CreateFileW(LongPathForm(path).c_str(), open.Access, open.Share, nullptr, open.Disposition,
                               open.Flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNoLink

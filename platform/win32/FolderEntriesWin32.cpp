@@ -2,35 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/FileOperations.h"
 #include "platform/FolderEntries.h"
+#include "platform/win32/LongPath.h"
 
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
 namespace {
 
-// A drive path of MAX_PATH characters or more in the form that lifts the limit.
+// Every entry of the folder, in the form that lifts the MAX_PATH limit where the path needs it.
 std::wstring SearchPattern(const fs::path& folder) {
-  std::wstring path = fs::absolute(folder).lexically_normal().wstring();
+  std::wstring path = LongPathForm(folder);
   std::replace(path.begin(), path.end(), L'/', L'\\');
-  if (path.size() + 2 >= MAX_PATH && path.size() >= 2 && path[1] == L':') path = L"\\\\?\\" + path;
+  if (path.empty()) path = L".";
   if (path.back() != L'\\') path += L'\\';
   return path + L'*';
 }
 
-// The portable conditions where there is one, so messages read as on other systems.
+// A folder that cannot be read for its permissions says so, as on other systems.
 std::error_code ListingError(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return std::make_error_code(std::errc::no_such_file_or_directory);
-    case ERROR_ACCESS_DENIED:
-      return std::make_error_code(std::errc::permission_denied);
-    case ERROR_DIRECTORY:
-      return std::make_error_code(std::errc::not_a_directory);
-    default:
-      return {static_cast<int>(error), std::system_category()};
-  }
+  if (error == ERROR_ACCESS_DENIED) return std::make_error_code(std::errc::permission_denied);
+  return Win32Error(error);
 }
 
 bool IsLinkEntry(const WIN32_FIND_DATAW& found) {
@@ -43,11 +36,11 @@ TFolderEntry EntryOf(const fs::path& folder, const WIN32_FIND_DATAW& found) {
   TFolderEntry entry{folder / found.cFileName};
   entry.IsLink = IsLinkEntry(found);
   if (entry.IsLink) {
+    const TPathKind target = PathKind(entry.Path);
+    entry.IsFile = target == TPathKind::pkFile;
+    entry.IsFolder = target == TPathKind::pkFolder;
     std::error_code ignored;
-    const fs::file_status target = fs::status(entry.Path, ignored);
-    entry.IsFile = fs::is_regular_file(target);
-    entry.IsFolder = fs::is_directory(target);
-    if (entry.IsFile) entry.Size = fs::file_size(entry.Path, ignored);
+    if (entry.IsFile) entry.Size = FileSize(entry.Path, ignored);
     return entry;
   }
   entry.IsFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/Paths.h"
+#include "platform/win32/LongPath.h"
 
 namespace vesk::platform {
 
@@ -30,7 +31,7 @@ std::optional<char> FindInvalidPathChar(std::string_view path) {
 // Symbolic links and junctions; other reparse points (cloud placeholders, dedup) are files.
 bool IsLink(const std::filesystem::path& path) {
   WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW(path.c_str(), &found);
+  HANDLE search = FindFirstFileW(LongPathForm(path).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
@@ -39,7 +40,7 @@ bool IsLink(const std::filesystem::path& path) {
 }
 
 bool IsReadOnlyFile(const std::filesystem::path& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
