@@ -93,6 +93,7 @@ void TFormatBA2::Load(TArchiveState& a) const {
   a.fType = format->Type;
   a.fFormat = format;
   format->ReadRecords(a, header.FileCount);
+  a.fDataOffset = s.Position();
   ReadNames(a);
   a.fIndexFO4.reserve(a.fFilesFO4.size());
   for (std::size_t i = 0; i < a.fFilesFO4.size(); ++i) {
@@ -147,8 +148,13 @@ void TFormatBA2::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIte
 }
 
 void TFormatBA2::Survey(const TArchiveState& a, TTableSurvey& survey) const {
+  // Data lies between the record table and the name table.
+  const auto dataStart = static_cast<std::uint64_t>(a.fDataOffset);
+  const auto names = static_cast<std::uint64_t>(a.fHeaderFO4.FileTableOffset);
+  survey.Pieces.SetDataArea(dataStart, names >= dataStart ? names : UINT64_MAX);
   for (const TBSFileFO4& record : a.fFilesFO4) {
     const TFileRecord file(&record);
+    AddPieces(record, survey.Pieces);
     if (SplitFolder(record.Name).Position == 0) {
       survey.Fault(file, "name has no folder part, so no hash can match it");
       continue;

@@ -9,6 +9,7 @@
 
 #include "archive/ArchiveFormat.h"
 #include "archive/RecordSizes.h"
+#include "archive/StoredPieces.h"
 
 namespace vesk {
 
@@ -69,6 +70,8 @@ class TFormatBA2 : public TArchiveFormat {
   virtual void CheckFilled(const TArchiveState& a) const = 0;
   virtual void WriteRecords(TArchiveState& a) const = 0;
   virtual void ReadRecords(TArchiveState& a, std::uint32_t count) const = 0;
+  // Where a loaded record's data lies.
+  virtual void AddPieces(const TBSFileFO4& record, TStoredPieces& pieces) const = 0;
 
  private:
   static void ReadNames(TArchiveState& a);

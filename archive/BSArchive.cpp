@@ -7,6 +7,7 @@
 #include "archive/ArchiveFormat.h"
 #include "archive/ArchiveLock.h"
 #include "archive/RelativeName.h"
+#include "archive/TableSurvey.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/FileOperations.h"
@@ -272,6 +273,7 @@ std::optional<std::uint64_t> TBSArchive::PackedFileSize(TFileRecord aFileRecord)
 void TBSArchive::SurveyTables(TTableSurvey& aSurvey) const {
   RequireReading();
   fFormat->Survey(*this, aSurvey);
+  aSurvey.Pieces.Check(aSurvey);
 }
 
 bool TBSArchive::FileExists(std::string_view aFileName) {

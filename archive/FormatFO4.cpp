@@ -77,6 +77,11 @@ void TFormatFO4::ReadRecords(TArchiveState& a, std::uint32_t count) const {
   }
 }
 
+void TFormatFO4::AddPieces(const TBSFileFO4& record, TStoredPieces& pieces) const {
+  pieces.Add(&record, nullptr, -1, static_cast<std::uint64_t>(record.Offset),
+             record.PackedSize != 0 ? record.PackedSize : record.Size);
+}
+
 std::span<const std::uint8_t> TFormatFO4::Extract(const TArchiveState& a, TFileRecord aFileRecord,
                                                   TExtractTarget& target) const {
   const TBSFileFO4& record = OwnRecord(a, aFileRecord);

@@ -25,6 +25,7 @@ class TFormatFO4 final : public TFormatBA2 {
   void CheckFilled(const TArchiveState& a) const override;
   void WriteRecords(TArchiveState& a) const override;
   void ReadRecords(TArchiveState& a, std::uint32_t count) const override;
+  void AddPieces(const TBSFileFO4& record, TStoredPieces& pieces) const override;
 };
 
 const TFormatFO4& FormatFO4();

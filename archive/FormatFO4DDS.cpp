@@ -215,6 +215,15 @@ void TFormatFO4DDS::ReadRecords(TArchiveState& a, std::uint32_t count) const {
   }
 }
 
+void TFormatFO4DDS::AddPieces(const TBSFileFO4& record, TStoredPieces& pieces) const {
+  for (std::size_t i = 0; i < record.TexChunks.size(); ++i) {
+    const TBSTexChunkRec& chunk = record.TexChunks[i];
+    pieces.Add(&record, nullptr, static_cast<std::int32_t>(i),
+               static_cast<std::uint64_t>(chunk.Offset),
+               chunk.PackedSize != 0 ? chunk.PackedSize : chunk.Size);
+  }
+}
+
 std::uint64_t TFormatFO4DDS::ExtractedSize(TArchiveState& a, TFileRecord aFileRecord) const {
   return ExtractedTextureSize(OwnRecord(a, aFileRecord));
 }

@@ -27,6 +27,7 @@ class TFormatFO4DDS final : public TFormatBA2 {
   void CheckFilled(const TArchiveState& a) const override;
   void WriteRecords(TArchiveState& a) const override;
   void ReadRecords(TArchiveState& a, std::uint32_t count) const override;
+  void AddPieces(const TBSFileFO4& record, TStoredPieces& pieces) const override;
 
  private:
   static void ReserveChunks(TArchiveState& a, std::size_t count, std::string_view aFileName);

@@ -196,6 +196,8 @@ void TFormatTES3::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIt
 }
 
 void TFormatTES3::Survey(const TArchiveState& a, TTableSurvey& survey) const {
+  const auto dataStart = static_cast<std::uint64_t>(a.fDataOffset);
+  survey.Pieces.SetDataArea(dataStart);
   const auto& files = a.fFilesTES3;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TFileRecord record(&files[i]);
@@ -203,6 +205,7 @@ void TFormatTES3::Survey(const TArchiveState& a, TTableSurvey& survey) const {
                  HashMismatch("hash", files[i].Hash, HashTES3(StoredNameBytes(files[i].Name)), 16));
     if (i > 0 && files[i].Hash <= files[i - 1].Hash)
       survey.Fault(record, OutOfHashOrder("file", files[i].Hash, files[i - 1].Name));
+    survey.Pieces.Add(record, nullptr, -1, dataStart + files[i].Offset, files[i].Size);
   }
 }
 

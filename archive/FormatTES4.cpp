@@ -275,6 +275,7 @@ void TFormatTES4::Load(TArchiveState& a) const {
   }
   for (TBSFolderTES4& folder : a.fFoldersTES4)
     for (TBSFileTES4& file : folder.Files) file.Name = s.ReadStringTerm();
+  a.fDataOffset = s.Position();
   a.fSortedTables = TablesAscend(a.fFoldersTES4);
 }
 
@@ -410,6 +411,7 @@ void TFormatTES4::Iterate(TBSArchive& archive, TArchiveState& a, const TBSFileIt
 }
 
 void TFormatTES4::Survey(const TArchiveState& a, TTableSurvey& survey) const {
+  survey.Pieces.SetDataArea(static_cast<std::uint64_t>(a.fDataOffset));
   const auto& folders = a.fFoldersTES4;
   for (std::size_t fi = 0; fi < folders.size(); ++fi) {
     const TBSFolderTES4& folder = folders[fi];
@@ -430,6 +432,8 @@ void TFormatTES4::Survey(const TArchiveState& a, TTableSurvey& survey) const {
                    HashMismatch("file hash", file.Hash, HashTES4(split.First, split.Second), 16));
       if (ki > 0 && file.Hash <= folder.Files[ki - 1].Hash)
         survey.Fault(record, OutOfHashOrder("file", file.Hash, folder.Files[ki - 1].Name));
+      survey.Pieces.Add(record, &folder, -1, static_cast<std::uint64_t>(file.Offset),
+                        file.RawSize());
     }
   }
 }

@@ -1,13 +1,14 @@
 #pragma once
 // What verification learns from a loaded archive's tables alone, before any data is decoded:
 // faults of a file's own entries, such as a hash that is not its name's or a table out of the
-// hash order the game searches in.
+// hash order the game searches in, and data that lies where no file's data may.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "archive/ArchiveState.h"
+#include "archive/StoredPieces.h"
 
 namespace vesk {
 
@@ -18,6 +19,9 @@ class TTableSurvey {
   void Fault(TFileRecord aRecord, std::string_view aProblem);
   // Everything noted for the file, joined; empty when nothing is.
   std::string Faults(TFileRecord aRecord) const;
+
+  // Where each file's data lies; checked once the tables are surveyed.
+  TStoredPieces Pieces;
 
  private:
   // Only files with faults are kept, so a whole archive costs nothing here.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/BSArchive.h"
+#include "archive/TableSurvey.h"
 
 namespace vesk {
 
@@ -18,8 +19,8 @@ using TVerifyProc = std::function<void(const std::string& aFileName, const std::
 // thread besides the tables, whatever the archive's size.
 void VerifyFiles(TBSArchive& aArchive, const TVerifyProc& aProc);
 
-// What is wrong with one file's stored data; empty when it decodes whole. Faults only the whole
-// tables show (hashes, hash order) are VerifyFiles' part.
-std::string VerifyFile(TBSArchive& aArchive, TFileRecord aFileRecord);
+// What is wrong with one file; empty when it is whole. aSurvey holds what the archive's tables say
+// of every file (aArchive.SurveyTables, once per archive); any number of threads may share it.
+std::string VerifyFile(TBSArchive& aArchive, TFileRecord aFileRecord, const TTableSurvey& aSurvey);
 
 }  // namespace vesk

@@ -58,7 +58,9 @@ void CheckArchive(const fs::path& archivePath, const vesk::TDDSTexture& packed,
                            record.CubeMaps};
   fuzz::Check(SameTexture(stored, packed), "the record states the header's texture",
               Facts(stored) + " against " + Facts(packed));
-  const std::string problem = VerifyFile(archive, TFileRecord(&record));
+  TTableSurvey survey;
+  archive.SurveyTables(survey);
+  const std::string problem = VerifyFile(archive, TFileRecord(&record), survey);
   fuzz::Check(problem.empty(), "the written archive verifies", problem);
 
   const Bytes extracted = archive.ExtractFileData(TFileRecord(&record));

@@ -309,20 +309,28 @@ class ArchivesTest : public TWindowTest {
     QVERIFY(window->ConsoleLines().last().contains(QStringLiteral("Extraction cancelled")));
   }
 
-  // Verify marks each damaged file with what is wrong, and the others as whole.
+  // Verify marks each damaged file with what is wrong, and the others as whole: damaged data, and
+  // a record whose name hash the game cannot find the file by.
   void verifyMarksDamagedFiles() {
     const std::string path = WorkPath("Damaged.ba2");
     WriteArchive(path, baFO4, SmallFiles(), {.Compress = true});
     TBSArchive probe;
     probe.LoadFromFile(path);
     std::int64_t ironOffset = 0;
-    for (const TBSFileFO4& file : probe.FilesFO4())
+    std::int64_t cupRecord = 0;
+    for (std::size_t i = 0; i < probe.FilesFO4().size(); ++i) {
+      const TBSFileFO4& file = probe.FilesFO4()[i];
       if (file.Name == "meshes\\armor\\iron.nif") ironOffset = file.Offset;
+      if (file.Name == "meshes\\clutter\\cup.nif")
+        cupRecord = 24 + 36 * static_cast<std::int64_t>(i);
+    }
     probe.Close();
     {
       std::fstream archive(path, std::ios::in | std::ios::out | std::ios::binary);
       archive.seekp(ironOffset + 40);
       archive.write("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+      archive.seekp(cupRecord);  // its name hash
+      archive.write("\0\0\0\0", 4);
     }
     auto window = MakeWindow();
     window->OpenArchives({path});
@@ -336,7 +344,11 @@ class ArchivesTest : public TWindowTest {
                 .startsWith(QStringLiteral("damaged: ")));
     QCOMPARE(Cell(model, Child(model, armor, QStringLiteral("steel.nif")), "Verify"),
              QStringLiteral("OK"));
-    QVERIFY(window->ConsoleLines().last().contains(QStringLiteral("1 of 6 files are damaged")));
+    const QModelIndex clutter =
+        Child(model, Child(model, {}, QStringLiteral("meshes")), QStringLiteral("clutter"));
+    QVERIFY(Cell(model, Child(model, clutter, QStringLiteral("cup.nif")), "Verify")
+                .startsWith(QStringLiteral("damaged: name hash 0x00000000 does not match")));
+    QVERIFY(window->ConsoleLines().last().contains(QStringLiteral("2 of 6 files are damaged")));
   }
 
   // An archive that cannot be read gives the engine's message; the others still open.

@@ -61,6 +61,15 @@ class VerifyTest : public test::TempDirTest {
     Patch(marker, b);
   }
 
+  TBSFileFO4 RecordFO4(const std::string& name) {
+    TBSArchive archive;
+    archive.LoadFromFile(ArchivePath());
+    for (const TBSFileFO4& record : archive.FilesFO4())
+      if (record.Name == name) return record;
+    ADD_FAILURE() << name << " is not in the archive";
+    return {};
+  }
+
   const TBSFileTES4& RecordTES4(TBSArchive& archive, const std::string& name) {
     archive.LoadFromFile(ArchivePath());
     TFileRecord record;
@@ -95,15 +104,19 @@ const std::map<std::string, Bytes> kFiles = {
     {"scripts\\deep\\er\\x.pex", test::MakeBytes(5'000, 4)},
 };
 
+// Shared contents included: files that point at the very same bytes are whole.
 TEST_F(VerifyTest, EveryKindTheEngineWritesIsWhole) {
+  auto files = kFiles;
+  files["meshes\\copy.nif"] = kFiles.at("meshes\\text.nif");
+  files["meshes\\small2.nif"] = kFiles.at("meshes\\small.nif");
   for (TBSArchiveType type : {baTES3, baTES4, baFO3, baSSE, baFO4})
     for (bool compress : {false, true}) {
       SCOPED_TRACE(testing::Message() << static_cast<int>(type) << " compress " << compress);
       std::filesystem::remove(ArchivePath());
-      test::WriteArchive(ArchivePath(), type, kFiles, {.Compress = compress, .ShareData = true});
+      test::WriteArchive(ArchivePath(), type, files, {.Compress = compress, .ShareData = true});
       for (bool parallel : {false, true}) {
         const auto problems = Problems(parallel);
-        EXPECT_EQ(problems.size(), kFiles.size());
+        EXPECT_EQ(problems.size(), files.size());
         for (const auto& [name, problem] : problems) EXPECT_EQ(problem, "") << name;
       }
     }
@@ -112,10 +125,11 @@ TEST_F(VerifyTest, EveryKindTheEngineWritesIsWhole) {
       {"textures\\small.dds",
        test::MakeTexture({.Width = 64, .Height = 32, .Mips = 7, .FourCC = "DXT5"}, 8, 2)},
       {"textures\\cube.dds", test::MakeDDS({.Width = 16, .Height = 16, .Cube = true}, 6 * 128, 3)},
+      {"textures\\copy.dds", test::MakeTexture({.Width = 1024, .Height = 512, .Mips = 11}, 4, 1)},
   };
   for (bool compress : {false, true}) {
     std::filesystem::remove(ArchivePath());
-    test::WriteTextureArchive(ArchivePath(), textures, {.Compress = compress});
+    test::WriteTextureArchive(ArchivePath(), textures, {.Compress = compress, .ShareData = true});
     const auto problems = Problems(true);
     EXPECT_EQ(problems.size(), textures.size());
     for (const auto& [name, problem] : problems) EXPECT_EQ(problem, "") << name;
@@ -244,6 +258,125 @@ TEST_F(VerifyTest, TableEntriesTheGameCannotFindAFileByAreDamaged) {
   }
 }
 
+// Sharing stores identical contents once, so files may point at the very same bytes. Data that
+// partly overlaps other data, lies inside the tables, or texture chunks that do not match the mip
+// chain packing cuts along, all extract as something else than what was packed.
+TEST_F(VerifyTest, DataThatLiesWrongIsDamaged) {
+  const std::map<std::string, Bytes> textures = {
+      {"textures\\a.dds", test::MakeTexture({.Width = 1024, .Height = 512, .Mips = 11}, 4, 1)},
+      {"textures\\b.dds", test::MakeTexture({.Width = 1024, .Height = 512, .Mips = 11}, 4, 2)},
+  };
+  using TExpected = std::map<std::string, std::string>;
+  const auto bytes = [](std::int64_t offset, std::uint64_t length) {
+    return "bytes " + std::to_string(offset) + "-" +
+           std::to_string(static_cast<std::uint64_t>(offset) + length - 1);
+  };
+  const auto inTables = [](std::int64_t tablesEnd) {
+    return " lies inside the header and tables, which end at byte " + std::to_string(tablesEnd);
+  };
+  const auto chunkBytes = [](const TBSTexChunkRec& c) {
+    return Cat({LE64(c.Offset), LE32(c.PackedSize), LE32(c.Size)});
+  };
+  const auto tablesEnd = [&] {
+    TBSArchive archive;
+    archive.LoadFromFile(ArchivePath());
+    return archive.DataOffset();
+  };
+  struct Case {
+    const char* Label;
+    TBSArchiveType Type;
+    std::function<TExpected()> Damage;  // returns the problems expected; other files are whole
+  };
+  const std::vector<Case> cases = {
+      {"BA2 file at offset 0", baFO4,
+       [&] {
+         const TBSFileFO4 small = RecordFO4("meshes\\small.nif");
+         Patch(Cat({LE64(small.Offset), LE32(0), LE32(31)}), Cat({LE64(0), LE32(0), LE32(31)}));
+         const std::int64_t tables = 24 + 36 * static_cast<std::int64_t>(kFiles.size());
+         return TExpected{{"meshes\\small.nif", "data at " + bytes(0, 31) + inTables(tables)}};
+       }},
+      {"BA2 file in the name table", baFO4,
+       [&] {
+         const TBSFileFO4 small = RecordFO4("meshes\\small.nif");
+         TBSArchive archive;
+         archive.LoadFromFile(ArchivePath());
+         const std::int64_t names = archive.HeaderFO4().FileTableOffset;
+         archive.Close();
+         Patch(Cat({LE64(small.Offset), LE32(0), LE32(31)}), Cat({LE64(names), LE32(0), LE32(31)}));
+         return TExpected{
+             {"meshes\\small.nif", "data at " + bytes(names, 31) +
+                                       " runs into the name table, which starts at byte " +
+                                       std::to_string(names)}};
+       }},
+      {"BSA file at offset 0", baFO3,
+       [&] {
+         TBSArchive archive;
+         const TBSFileTES4 small = RecordTES4(archive, "meshes\\small.nif");
+         archive.Close();
+         TBSFileTES4 moved = small;
+         moved.Offset = 0;
+         Patch(RecordBytes(small), RecordBytes(moved));
+         return TExpected{
+             {"meshes\\small.nif", "data at " + bytes(0, small.RawSize()) + inTables(tablesEnd())}};
+       }},
+      {"BSA files partly overlapping", baSSE,
+       [&] {
+         TBSArchive archive;
+         const TBSFileTES4 small = RecordTES4(archive, "meshes\\small.nif");
+         const TBSFileTES4 text = RecordTES4(archive, "meshes\\text.nif");
+         archive.Close();
+         TBSFileTES4 moved = small;
+         moved.Offset = text.Offset + 1;
+         Patch(RecordBytes(small), RecordBytes(moved));
+         const std::string smallAt = bytes(moved.Offset, small.RawSize());
+         const std::string textAt = bytes(text.Offset, text.RawSize());
+         return TExpected{
+             {"meshes\\small.nif",
+              "data at " + smallAt + " overlaps data of meshes\\text.nif at " + textAt},
+             {"meshes\\text.nif",
+              "data at " + textAt + " overlaps data of meshes\\small.nif at " + smallAt}};
+       }},
+      {"texture chunks partly overlapping", baFO4dds,
+       [&] {
+         const TBSTexChunkRec a = RecordFO4("textures\\a.dds").TexChunks.at(0);
+         TBSTexChunkRec b = RecordFO4("textures\\b.dds").TexChunks.at(0);
+         const Bytes before = chunkBytes(b);
+         b.Offset = a.Offset + 100;
+         Patch(before, chunkBytes(b));
+         const std::string aAt = bytes(a.Offset, a.Size);
+         const std::string bAt = bytes(b.Offset, b.Size);
+         return TExpected{{"textures\\a.dds",
+                           "chunk 0 at " + aAt + " overlaps chunk 0 of textures\\b.dds at " + bAt},
+                          {"textures\\b.dds",
+                           "chunk 0 at " + bAt + " overlaps chunk 0 of textures\\a.dds at " + aAt}};
+       }},
+      {"texture chunk one byte short of its mip level", baFO4dds,
+       [&] {
+         TBSTexChunkRec a = RecordFO4("textures\\a.dds").TexChunks.at(0);
+         const Bytes before = chunkBytes(a);
+         --a.Size;
+         Patch(before, chunkBytes(a));
+         return TExpected{
+             {"textures\\a.dds", "chunk 0 holds 262143 bytes, but mip level 0 is 262144 bytes"}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::filesystem::remove(ArchivePath());
+    if (c.Type == baFO4dds)  // stored raw: extraction would rebuild a file from any chunk sizes
+      test::WriteTextureArchive(ArchivePath(), textures);
+    else
+      test::WriteArchive(ArchivePath(), c.Type, kFiles, {.Compress = true});
+    const TExpected expected = c.Damage();
+    const auto problems = Problems(true);
+    for (const auto& [name, problem] : expected) EXPECT_TRUE(problems.contains(name)) << name;
+    for (const auto& [name, problem] : problems) {
+      const auto found = expected.find(name);
+      EXPECT_EQ(problem, found == expected.end() ? "" : found->second) << name;
+    }
+  }
+}
+
 TEST_F(VerifyTest, AFlippedByteInsideLZ4DataFailsTheFrameChecksum) {
   test::WriteArchive(ArchivePath(), baSSE, kFiles, {.Compress = true});
   std::int64_t middle = 0;
@@ -328,9 +461,8 @@ TEST_F(VerifyTest, TextureChunksThatCannotHoldTheirTextureAreDamaged) {
             Cat({chunkBytes(rest), Bytes{2, 0, 10, 0}}));
   }
   const auto problems = Problems();
-  const std::size_t left = 100 + test::MipChainSize(1024, 512, 11, 4) - 262'144;
   EXPECT_EQ(problems.at("textures\\a.dds"),
-            "chunks hold " + std::to_string(left) + " bytes, the top mip level alone needs 262144");
+            "chunk 0 holds 100 bytes, but mip level 0 is 262144 bytes");
   EXPECT_EQ(problems.at("textures\\b.dds"),
             "chunk 1 covers mip levels 2 to 10, expected from 1 within the texture's 11");
   EXPECT_EQ(problems.at("textures\\c.dds"), "");
