@@ -82,6 +82,9 @@ class TArchiveFormat {
   // The end of the file data that the kind's offsets can reach.
   virtual std::uint64_t DataLimit() const { return UINT64_MAX; }
 
+  // Refuses, as Layout and adding would, stored names the kind cannot hold or the game could not
+  // tell apart; reads nothing from disk.
+  virtual void CheckNames(std::span<const std::string> aNames) const = 0;
   // Writing. Layout sets the header defaults, every record and fDataOffset from the list; it
   // runs before the file exists and may reorder the list.
   virtual void Layout(TBSArchive& archive, TArchiveState& a,

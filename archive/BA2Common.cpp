@@ -8,6 +8,7 @@
 #include "archive/Codecs.h"
 #include "archive/Hashes.h"
 #include "archive/ParallelFor.h"
+#include "archive/StoredName.h"
 #include "archive/TableSurvey.h"
 #include "platform/CodePage.h"
 
@@ -33,6 +34,7 @@ TBA2NameKey BA2NameKey(std::string_view aFileName) {
 }
 
 TBA2NameKey TFormatBA2::CheckedNameKey(std::string_view aFileName) {
+  CheckStoredName(aFileName);
   const std::string ansi = ToArchiveName(aFileName);
   const TBA2NameKey key = BA2NameKey(aFileName);
   if (ansi.size() > UINT16_MAX)
@@ -40,7 +42,12 @@ TBA2NameKey TFormatBA2::CheckedNameKey(std::string_view aFileName) {
   return key;
 }
 
-void TFormatBA2::RefuseSameNameKeys(const std::vector<std::string>& aFilesList) {
+void TFormatBA2::CheckNames(std::span<const std::string> aNames) const {
+  for (const std::string& name : aNames) CheckedNameKey(name);
+  RefuseSameNameKeys(aNames);
+}
+
+void TFormatBA2::RefuseSameNameKeys(std::span<const std::string> aFilesList) {
   std::unordered_map<TBA2NameKey, std::size_t, TBA2NameKeyHash> first;
   first.reserve(aFilesList.size());
   for (std::size_t i = 0; i < aFilesList.size(); ++i) {

@@ -44,7 +44,8 @@ class TFormatBA2 : public TArchiveFormat {
   static TBA2NameKey CheckedNameKey(std::string_view aFileName);
   // Refuses a list in which two entries have the same key (entries without a folder part are
   // refused when they are added).
-  static void RefuseSameNameKeys(const std::vector<std::string>& aFilesList);
+  static void RefuseSameNameKeys(std::span<const std::string> aFilesList);
+  void CheckNames(std::span<const std::string> aNames) const override;
   // Refuses a file when every slot reserved at creation is taken.
   static void CheckFreeSlot(const TArchiveState& a, std::string_view aFileName);
   // The next slot, with its name fields filled; the caller has checked that one is free.

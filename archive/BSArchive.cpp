@@ -33,6 +33,12 @@ std::filesystem::path WritingPathFor(const std::string& aFileName) {
   return platform::ToFsPath(aFileName + ".tmp");
 }
 
+void CheckArchiveNames(TBSArchiveType aType, std::span<const std::string> aNames) {
+  const TArchiveFormat* format = FormatOfType(aType);
+  if (format == nullptr) throw EBSArchiveError("Unsupported archive type");
+  format->CheckNames(aNames);
+}
+
 TBSArchive::~TBSArchive() {
   Close();
 }

@@ -27,6 +27,11 @@ std::filesystem::path WritingPathFor(const std::string& aFileName);
 struct TPreparedFile;
 class TTableSurvey;
 
+// Refuses, before anything is created, the stored names ("\"-separated, as AddFile stores them)
+// that an archive of aType could not take: a name against the rule of StoredName.h, one the kind
+// cannot store, or two the game could not tell apart. Reads nothing from disk.
+void CheckArchiveNames(TBSArchiveType aType, std::span<const std::string> aNames);
+
 // Called for each file of AddFiles in list order, from one thread at a time, with the file's
 // position in the list and its failure (null when it was added); returns true to stop adding.
 using TAddFilesProc = std::function<bool(std::size_t aIndex, std::exception_ptr aError)>;

@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr bool kWindowsNames = true;
-#else
-constexpr bool kWindowsNames = false;
-#endif
-
 // Stored bytes are copied in chunks, never held whole.
 void ExtractToTarget(TBSArchive& archive, TFileRecord record, const fs::path& target,
                      TExtractBuffer& buffer) {
@@ -29,9 +23,10 @@ void ExtractToTarget(TBSArchive& archive, TFileRecord record, const fs::path& ta
 
 void ExtractOne(TBSArchive& archive, const fs::path& folder, const TExtractItem& item,
                 IExtractReport& report) {
-  const TNameVerdict verdict = JudgeStoredName(item.Name, kWindowsNames);
-  if (verdict != TNameVerdict::nvAccepted) {
-    report.Failed(RefusalMessage(verdict, item.Name));
+  // Packing refuses the same names, so what one system packs, every system extracts.
+  const TNameFault fault = FindNameFault(item.Name);
+  if (fault != TNameFault::nfNone) {
+    report.Failed(RefusalMessage(fault, item.Name));
     return;
   }
   // Each thread decodes file after file into the same buffers: no fresh memory per file.

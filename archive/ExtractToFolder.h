@@ -1,9 +1,9 @@
 #pragma once
 // Extracting stored files below a folder, keeping the archive's folder structure: the one way
 // both the command line and the window write files out of an archive. Stored names come from
-// strangers: one that would land outside the folder, pass through a link inside it, or (on
-// Windows) name a device is refused. Each file is written under a temporary name beside its
-// target and moved over it only when complete, so a file is there whole or not at all, and an
+// strangers: one that would land outside the folder, pass through a link inside it, or that
+// Windows cannot hold (StoredName.h) is refused. Each file is written under a temporary name beside
+// its target and moved over it only when complete, so a file is there whole or not at all, and an
 // existing file is replaced only by a complete one.
 #include <cstddef>
 #include <filesystem>

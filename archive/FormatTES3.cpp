@@ -5,6 +5,7 @@
 #include "archive/BSArchive.h"
 #include "archive/Hashes.h"
 #include "archive/ParallelFor.h"
+#include "archive/StoredName.h"
 #include "archive/TableSurvey.h"
 #include "platform/CodePage.h"
 
@@ -22,6 +23,31 @@ struct TLayoutEntry {
   std::string Entry;
 };
 
+// The entries in hash order, with the bytes their names take in the name table; refuses names
+// the archive cannot hold or tell apart.
+std::vector<TLayoutEntry> SortedEntries(std::span<const std::string> aFilesList,
+                                        std::uint64_t& nameBytes) {
+  std::vector<TLayoutEntry> entries;
+  entries.reserve(aFilesList.size());
+  for (std::size_t i = 0; i < aFilesList.size(); ++i) {
+    const std::string& entry = aFilesList[i];
+    CheckStoredName(entry);
+    const std::string ansi = ToArchiveName(entry);
+    if (ansi.size() > kMaxNameLength)
+      throw EBSArchiveError("File path is longer than 255 characters: " + entry);
+    nameBytes += ansi.size() + 1;
+    entries.push_back({HashTES3(ansi), i, entry});
+  }
+  std::sort(entries.begin(), entries.end(), [](const TLayoutEntry& x, const TLayoutEntry& y) {
+    return x.Hash != y.Hash ? x.Hash < y.Hash : x.Index < y.Index;
+  });
+  const auto same = std::adjacent_find(
+      entries.begin(), entries.end(),
+      [](const TLayoutEntry& x, const TLayoutEntry& y) { return x.Hash == y.Hash; });
+  if (same != entries.end()) ThrowSameNameHash(same->Entry, std::next(same)->Entry);
+  return entries;
+}
+
 bool IsAscending(const std::vector<TBSFileTES3>& files) {
   return std::is_sorted(files.begin(), files.end(),
                         [](const TBSFileTES3& x, const TBSFileTES3& y) { return x.Hash < y.Hash; });
@@ -36,26 +62,15 @@ const TFormatTES3& FormatTES3() {
   return kMorrowind;
 }
 
+void TFormatTES3::CheckNames(std::span<const std::string> aNames) const {
+  std::uint64_t nameBytes = 0;
+  SortedEntries(aNames, nameBytes);
+}
+
 void TFormatTES3::Layout(TBSArchive&, TArchiveState& a,
                          std::vector<std::string>& aFilesList) const {
-  std::vector<TLayoutEntry> entries;
-  entries.reserve(aFilesList.size());
   std::uint64_t nameBytes = 0;
-  for (std::size_t i = 0; i < aFilesList.size(); ++i) {
-    const std::string& entry = aFilesList[i];
-    const std::string ansi = ToArchiveName(entry);
-    if (ansi.size() > kMaxNameLength)
-      throw EBSArchiveError("File path is longer than 255 characters: " + entry);
-    nameBytes += ansi.size() + 1;
-    entries.push_back({HashTES3(ansi), i, entry});
-  }
-  std::sort(entries.begin(), entries.end(), [](const TLayoutEntry& x, const TLayoutEntry& y) {
-    return x.Hash != y.Hash ? x.Hash < y.Hash : x.Index < y.Index;
-  });
-  const auto same = std::adjacent_find(
-      entries.begin(), entries.end(),
-      [](const TLayoutEntry& x, const TLayoutEntry& y) { return x.Hash == y.Hash; });
-  if (same != entries.end()) ThrowSameNameHash(same->Entry, std::next(same)->Entry);
+  const std::vector<TLayoutEntry> entries = SortedEntries(aFilesList, nameBytes);
 
   const std::uint64_t count = entries.size();
   const std::uint64_t hashOffset = 12 * count + nameBytes;

@@ -15,6 +15,7 @@ class TFormatTES3 final : public TArchiveFormat {
   std::uint32_t FileCount(const TArchiveState& a) const override { return a.fHeaderTES3.FileCount; }
   std::uint64_t DataLimit() const override { return kBSADataLimit; }
 
+  void CheckNames(std::span<const std::string> aNames) const override;
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
   void Commit(TArchiveState& a, TPreparedFile& prepared) const override;

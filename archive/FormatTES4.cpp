@@ -6,6 +6,7 @@
 #include "archive/Codecs.h"
 #include "archive/Hashes.h"
 #include "archive/ParallelFor.h"
+#include "archive/StoredName.h"
 #include "archive/TableSurvey.h"
 #include "platform/CodePage.h"
 
@@ -47,6 +48,7 @@ TLayoutEntry MakeLayoutEntry(std::string entry, std::size_t index, std::uint32_t
   const TSplitPath path = SplitFolder(lowered);
   if (path.Position == 0) ThrowMissingFolderPart(entry);
   if (path.First.empty()) throw EBSArchiveError("File has an empty folder part: " + entry);
+  CheckStoredName(entry);
   const bool ascii = platform::IsAscii(lowered);
   std::string folder = ascii ? std::string(path.First) : ToArchiveName(path.First, entry);
   if (folder.size() > kMaxFolderNameLength)
@@ -69,6 +71,20 @@ bool KeyLess(const TLayoutEntry& x, const TLayoutEntry& y) {
   if (x.Key.DirHash != y.Key.DirHash) return x.Key.DirHash < y.Key.DirHash;
   if (x.Key.FileHash != y.Key.FileHash) return x.Key.FileHash < y.Key.FileHash;
   return x.Index < y.Index;
+}
+
+// The entries in hash order, with the kind flags of their extensions; refuses names the archive
+// cannot hold or tell apart.
+std::vector<TLayoutEntry> SortedEntries(std::span<const std::string> aFilesList,
+                                        std::uint32_t& fileFlags) {
+  std::vector<TLayoutEntry> entries;
+  entries.reserve(aFilesList.size());
+  for (std::size_t i = 0; i < aFilesList.size(); ++i)
+    entries.push_back(MakeLayoutEntry(aFilesList[i], i, fileFlags));
+  std::sort(entries.begin(), entries.end(), KeyLess);
+  const auto same = std::adjacent_find(entries.begin(), entries.end(), SameKey);
+  if (same != entries.end()) ThrowSameNameHash(same->Entry, std::next(same)->Entry);
+  return entries;
 }
 
 // Forms folders from runs of equal folder hash and returns each folder's name length on disk.
@@ -126,6 +142,11 @@ const TFormatTES4& FormatTES4(TBSArchiveType aType) {
   return aType == baTES4 ? kOblivion : aType == baFO3 ? kFallout3 : kSkyrimSE;
 }
 
+void TFormatTES4::CheckNames(std::span<const std::string> aNames) const {
+  std::uint32_t fileFlags = 0;
+  SortedEntries(aNames, fileFlags);
+}
+
 void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
                          std::vector<std::string>& aFilesList) const {
   auto& header = a.fHeaderTES4;
@@ -133,13 +154,7 @@ void TFormatTES4::Layout(TBSArchive&, TArchiveState& a,
   header.FoldersOffset = kTES4HeaderSize;
   header.Flags = Version == 103 ? 0x703 : 0x3;
 
-  std::vector<TLayoutEntry> entries;
-  entries.reserve(aFilesList.size());
-  for (std::size_t i = 0; i < aFilesList.size(); ++i)
-    entries.push_back(MakeLayoutEntry(aFilesList[i], i, header.FileFlags));
-  std::sort(entries.begin(), entries.end(), KeyLess);
-  const auto same = std::adjacent_find(entries.begin(), entries.end(), SameKey);
-  if (same != entries.end()) ThrowSameNameHash(same->Entry, std::next(same)->Entry);
+  const std::vector<TLayoutEntry> entries = SortedEntries(aFilesList, header.FileFlags);
   for (std::size_t i = 0; i < entries.size(); ++i) aFilesList[i] = entries[i].Entry;
 
   const std::vector<std::size_t> nameLengths = BuildFolders(a, entries);

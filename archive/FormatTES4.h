@@ -16,6 +16,7 @@ class TFormatTES4 final : public TArchiveFormat {
   bool SupportsArchiveFlags() const override { return true; }
   std::uint64_t DataLimit() const override { return kBSADataLimit; }
 
+  void CheckNames(std::span<const std::string> aNames) const override;
   void Layout(TBSArchive& archive, TArchiveState& a,
               std::vector<std::string>& aFilesList) const override;
   void Compress(const TArchiveState& a, TPreparedFile& prepared) const override;

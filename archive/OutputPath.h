@@ -1,25 +1,17 @@
 #pragma once
 // Where extraction may write a stored name. Names come from strangers' archives: none may lead
-// outside the output folder, through a link inside it, or (on Windows) to a device.
+// outside the output folder or through a link inside it, and none Windows cannot hold is taken.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "archive/StoredName.h"
+
 namespace vesk {
 
-enum class TNameVerdict {
-  nvAccepted,
-  nvLeavesFolder,    // absolute, names a drive, or has an empty, "." or ".." part
-  nvNotWindowsName,  // a device name (CON, NUL, COM1, ...) or a part ending in a dot or space
-};
-
-// Judges a stored name; with `windowsNames` also against the names Windows cannot hold, which
-// are ordinary elsewhere. Both "\" and "/" separate parts.
-TNameVerdict JudgeStoredName(std::string_view name, bool windowsNames);
-
-// The refusal line for a name judged other than accepted.
-std::string RefusalMessage(TNameVerdict verdict, std::string_view name);
+// The refusal line for a name with a fault (see StoredName.h).
+std::string RefusalMessage(TNameFault fault, std::string_view name);
 
 // The accepted name as a path below the output folder.
 std::filesystem::path RelativeTarget(std::string_view name);

@@ -110,6 +110,8 @@ TPackSummary Pack(const TPackOptions& options) {
           : ListPackInputFrom(options.Folder, options.FilesFrom, options.Archive);
   const bool textures = options.Format == baFO4dds;
   if (textures) CheckTexturesOnly(input.Files);
+  // Every name at once, before anything is written or read.
+  CheckArchiveNames(options.Format, ListedNames(input, false));
   std::vector<std::string> names = ListedNames(input, textures);
 
   TBSArchive archive;

@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
+#include <tuple>
 
 #include "archive/BSArchive.h"
 #include "archive/RelativeName.h"
 #include "cli/FileError.h"
+#include "cli/FileList.h"
+#include "platform/AsciiCase.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileOperations.h"
 #include "platform/FolderEntries.h"
@@ -55,31 +59,24 @@ std::vector<TPackFile> ListFilesBelow(const std::string& root) {
   return files;
 }
 
-struct TListLine {
-  std::size_t Number;
-  std::string Text;
-};
-
-// The lines that name files; a byte order mark and Windows line ends are dropped.
-std::vector<TListLine> ReadListLines(std::istream& in) {
-  std::vector<TListLine> lines;
-  std::string text;
-  for (std::size_t number = 1; std::getline(in, text); ++number) {
-    if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    if (text.ends_with('\r')) text.pop_back();
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos || text[first] == '#') continue;
-    lines.push_back({number, std::move(text)});
-  }
+std::string ReadAll(std::istream& in) {
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw std::runtime_error("Cannot read the file list");
-  return lines;
+  return text;
 }
 
-std::vector<TListLine> ReadList(const std::string& list) {
-  if (list == "-") return ReadListLines(std::cin);
+std::string ReadListText(const std::string& list) {
+  if (list == "-") return ReadAll(std::cin);
   std::ifstream in(platform::ToFsPath(list), std::ios::binary);
   if (!in) throw std::runtime_error("Cannot open the file list " + list);
-  return AboutFile(list, [&] { return ReadListLines(in); });
+  return AboutFile(list, [&] { return ReadAll(in); });
+}
+
+// The refusals name the line, as those of the listed files do.
+std::vector<TListedName> ReadList(const std::string& list) {
+  TFileList parsed = ParseFileList(ReadListText(list));
+  if (!parsed.Error.empty()) throw std::runtime_error(parsed.Error);
+  return std::move(parsed.Names);
 }
 
 // Whether `path` lies below `root`, both canonical, compared part by part.
@@ -90,29 +87,51 @@ bool IsBelow(const fs::path& path, const fs::path& root) {
   return true;
 }
 
+struct TListedFile {
+  TPackFile File;
+  // The same file under the same stored name: the archives lower 'A'-'Z' in names.
+  std::tuple<std::uint64_t, std::uint64_t, std::string> Key;
+};
+
 // A folder walk never follows a folder link out of the folder, so a listed file may not either;
 // the file itself may be a link, as in the walk.
-TPackFile ListedFile(const std::string& root, const fs::path& canonicalRoot,
-                     const TListLine& line) {
-  std::string relativeText = line.Text;
-  std::replace(relativeText.begin(), relativeText.end(), '\\', '/');
-  const fs::path relative = platform::ToFsPath(relativeText).lexically_normal();
+TListedFile ListedFile(const std::string& root, const fs::path& canonicalRoot,
+                       const TListedName& line) {
   const auto describe = [&](const char* what) {
-    return std::runtime_error(std::string(what) + " (line " + std::to_string(line.Number) +
+    return std::runtime_error(std::string(what) + " (line " + std::to_string(line.Line) +
                               "): " + line.Text);
   };
-  if (relative.has_root_path() || relative.empty() || *relative.begin() == "..")
-    throw describe("Listed file lies outside the folder");
-  const fs::path path = platform::ToFsPath(root) / relative;
+  const fs::path path = platform::ToFsPath(root) / platform::ToFsPath(line.Name);
   const platform::TPathKind kind = platform::PathKind(path);
   if (kind == platform::TPathKind::pkNone) throw describe("Listed file does not exist");
   if (kind != platform::TPathKind::pkFile) throw describe("Listed path is not a file");
   std::error_code error;
   if (!IsBelow(platform::CanonicalPath(path.parent_path(), error), canonicalRoot))
     throw describe("Listed file lies outside the folder");
+  const std::optional<platform::TFileIdentity> identity = platform::FileIdentityOf(path, error);
+  if (!identity) throw describe("Listed file does not exist");
   const std::uintmax_t size = platform::FileSize(path, error);
   if (error) throw fs::filesystem_error("cannot read the size of", path, error);
-  return PackFile(root, path, size);
+  TPackFile file = PackFile(root, path, size);
+  std::string folded = platform::LowerAscii(file.Name);
+  return {std::move(file), {identity->Device, identity->Index, std::move(folded)}};
+}
+
+// A file listed twice, in any spelling ("./a", "A" where letter case does not matter), is packed
+// once, as from the folder; two names of one file (links) stay two files, as in the walk.
+std::vector<TPackFile> WithoutRepeats(std::vector<TListedFile> listed) {
+  std::sort(listed.begin(), listed.end(), [](const TListedFile& a, const TListedFile& b) {
+    return a.Key != b.Key ? a.Key < b.Key : a.File.Path < b.File.Path;
+  });
+  listed.erase(
+      std::unique(listed.begin(), listed.end(),
+                  [](const TListedFile& a, const TListedFile& b) { return a.Key == b.Key; }),
+      listed.end());
+  std::vector<TPackFile> files;
+  files.reserve(listed.size());
+  for (TListedFile& f : listed) files.push_back(std::move(f.File));
+  SortByPath(files);
+  return files;
 }
 
 struct TOutputFile {
@@ -178,14 +197,10 @@ TPackInput ListPackInputFrom(const std::string& folder, const std::string& list,
   std::error_code error;
   const fs::path canonicalRoot = platform::CanonicalPath(platform::ToFsPath(input.Root), error);
   if (error) throw fs::filesystem_error("cannot resolve", platform::ToFsPath(input.Root), error);
-  for (const TListLine& line : ReadList(list))
-    input.Files.push_back(ListedFile(input.Root, canonicalRoot, line));
-  SortByPath(input.Files);
-  // A file listed twice, in any spelling, is packed once, as from the folder.
-  input.Files.erase(
-      std::unique(input.Files.begin(), input.Files.end(),
-                  [](const TPackFile& a, const TPackFile& b) { return a.Path == b.Path; }),
-      input.Files.end());
+  std::vector<TListedFile> listed;
+  for (const TListedName& line : ReadList(list))
+    listed.push_back(ListedFile(input.Root, canonicalRoot, line));
+  input.Files = WithoutRepeats(std::move(listed));
   return Finished(std::move(input), archive);
 }
 

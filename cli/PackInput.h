@@ -23,10 +23,10 @@ struct TPackInput {
 // stderr for each, so that packing again never packs the previous archive.
 TPackInput ListPackInput(const std::string& folder, const std::string& archive);
 
-// The files named in `list` (a file, or "-" for standard input): one path a line, relative to the
-// folder, with "\" or "/"; blank lines and lines starting with "#" are skipped. The result is
-// what ListPackInput gives for a folder holding just those files. A listed file that is missing,
-// not a file, or outside the folder throws, naming it, before anything is written.
+// The files named in `list` (a file, or "-" for standard input), read by ParseFileList. The
+// result is what ListPackInput gives for a folder holding just those files. A line the list
+// refuses, or a listed file that is missing, not a file, or outside the folder throws, naming
+// its line, before anything is written.
 TPackInput ListPackInputFrom(const std::string& folder, const std::string& list,
                              const std::string& archive);
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <csignal>
 #include <stdexcept>
@@ -102,6 +103,29 @@ void WriteArchive(const std::string& path, TBSArchiveType type,
   archive.CreateArchive(path, type, names);
   for (const auto& [name, data] : files) archive.AddFile(name, data);
   archive.Save();
+}
+
+void WriteArchiveWithForeignNames(const std::string& path,
+                                  const std::map<std::string, Bytes>& files) {
+  std::map<std::string, Bytes> standIns;
+  std::vector<std::pair<std::string, std::string>> renames;
+  for (const auto& [name, data] : files) {
+    if (name.size() < 3 || renames.size() >= 26) throw std::logic_error("no stand-in for " + name);
+    std::string standIn = std::string(1, static_cast<char>('a' + renames.size())) + "\\" +
+                          std::string(name.size() - 2, 'x');
+    standIns[standIn] = data;
+    renames.emplace_back(std::move(standIn), name);
+  }
+  WriteArchive(path, baFO4, standIns);
+  Bytes bytes = ReadFileBytes(path);
+  for (const auto& [standIn, name] : renames) {
+    const auto at = std::search(bytes.begin(), bytes.end(), standIn.begin(), standIn.end());
+    if (at == bytes.end() ||
+        std::search(at + 1, bytes.end(), standIn.begin(), standIn.end()) != bytes.end())
+      throw std::logic_error("stand-in not found once: " + standIn);
+    std::copy(name.begin(), name.end(), at);
+  }
+  WriteFileBytes(path, bytes);
 }
 
 #ifdef _WIN32

@@ -37,6 +37,12 @@ struct ArchiveOptions {
 void WriteArchive(const std::string& path, TBSArchiveType type,
                   const std::map<std::string, Bytes>& files, ArchiveOptions options = {});
 
+// A general BA2 holding names this engine refuses to store, as another tool's archive may: the
+// files are packed under stand-in names of the same lengths, which are then overwritten in the
+// name table. The contents must not hold the stand-ins ("a\\x...", "b\\x...").
+void WriteArchiveWithForeignNames(const std::string& path,
+                                  const std::map<std::string, Bytes>& files);
+
 // While it lives, a write that would make any file of this process longer than `bytes` fails with
 // EFBIG ("File too large"), as on a full disk; the signal such a write raises is ignored.
 class FileSizeLimit {

@@ -9,46 +9,6 @@ namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
-using enum TNameVerdict;
-
-TEST(OutputPath, StoredNamesAreJudgedByTheRulesOfTheSystem) {
-  struct Case {
-    const char* Name;
-    TNameVerdict Posix;
-    TNameVerdict Windows;
-  };
-  const Case cases[] = {
-      {"meshes\\a.nif", nvAccepted, nvAccepted},
-      {"meshes/sub\\a.nif", nvAccepted, nvAccepted},
-      {"..\\up.txt", nvLeavesFolder, nvLeavesFolder},
-      {"c:\\x.txt", nvLeavesFolder, nvLeavesFolder},
-      {"\\abs.txt", nvLeavesFolder, nvLeavesFolder},
-      {"a\\\\b.txt", nvLeavesFolder, nvLeavesFolder},
-      {"dot\\.\\d.txt", nvLeavesFolder, nvLeavesFolder},
-      {"con\\..\\..\\up.txt", nvLeavesFolder, nvLeavesFolder},  // leaving weighs more
-      {"sounds\\CON", nvAccepted, nvNotWindowsName},
-      {"sounds\\con.wav", nvAccepted, nvNotWindowsName},
-      {"Nul.tar.gz\\x.txt", nvAccepted, nvNotWindowsName},
-      {"a\\prn", nvAccepted, nvNotWindowsName},
-      {"a\\aux .txt", nvAccepted, nvNotWindowsName},
-      {"a\\COM1", nvAccepted, nvNotWindowsName},
-      {"a\\com9.log", nvAccepted, nvNotWindowsName},
-      {"a\\LPT5", nvAccepted, nvNotWindowsName},
-      {"a\\trailingdot.", nvAccepted, nvNotWindowsName},
-      {"trailing \\space.txt", nvAccepted, nvNotWindowsName},
-      {"a\\COM0", nvAccepted, nvAccepted},
-      {"a\\COM10", nvAccepted, nvAccepted},
-      {"a\\LPT", nvAccepted, nvAccepted},
-      {"a\\console.txt", nvAccepted, nvAccepted},
-      {"a\\nul_x.txt", nvAccepted, nvAccepted},
-      {"a\\.hidden", nvAccepted, nvAccepted},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(JudgeStoredName(c.Name, false), c.Posix) << c.Name;
-    EXPECT_EQ(JudgeStoredName(c.Name, true), c.Windows) << c.Name;
-  }
-}
-
 class PrepareTargetTest : public test::TempDirTest {};
 
 TEST_F(PrepareTargetTest, LinksInsideTheFolderAreNeverPassedThrough) {

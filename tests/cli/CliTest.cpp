@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "archive/BSArchive.h"
+#include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/DDSFixtures.h"
 #include "tests/cli/CliTestSupport.h"
 
@@ -130,14 +131,9 @@ TEST_F(CliTest, ExtractRefusesNamesThatLeaveTheFolder) {
   const std::vector<std::string> hostile = {
       "..\\evil.txt",        "c:\\x.txt",         "\\abs.txt",    "a\\\\b.txt",
       "sub\\..\\..\\up.txt", "a/../../slash.txt", "dot\\.\\d.txt"};
-  std::vector<std::string> names = hostile;
-  names.push_back("good\\ok.txt");
-  {
-    TBSArchive archive;
-    archive.CreateArchive(P("evil.bsa"), baTES3, names);
-    for (const auto& name : names) archive.AddFile(name, test::ToBytes("payload"));
-    archive.Save();
-  }
+  std::map<std::string, Bytes> files = {{"good\\ok.txt", test::ToBytes("payload")}};
+  for (const auto& name : hostile) files[name] = test::ToBytes("payload");
+  test::WriteArchiveWithForeignNames(P("evil.bsa"), files);
   for (const char* threads : {"1", "2"}) {
     SCOPED_TRACE(threads);
     fs::create_directories(Path("deep/er"));
@@ -446,20 +442,21 @@ class TUnreadableFiles {
 TEST_F(CliTest, PackNamesAFileThatCannotBeRead) {
   test::WriteFileBytes(Path("in/meshes/a.nif"), test::MakeBytes(10, 1));
   test::WriteFileBytes(Path("in/meshes/locked.nif"), test::MakeBytes(10, 2));
-  test::WriteFileBytes(Path("in/textures/locked.dds"), test::MakeTexture({}, 4));
+  test::WriteFileBytes(Path("tex/textures/locked.dds"), test::MakeTexture({}, 4));
   fs::create_directories(Path("out"));
   fs::permissions(Path("out"), fs::perms::all);
-  const TUnreadableFiles unreadable({Path("in/meshes/locked.nif"), Path("in/textures/locked.dds")});
+  const TUnreadableFiles unreadable(
+      {Path("in/meshes/locked.nif"), Path("tex/textures/locked.dds")});
   const RunResult meshes =
       Run({"pack", P("in/meshes"), P("out/a.bsa"), "--format", "morrowind"}, unreadable.Options());
   EXPECT_EQ(meshes.Code, 1);
   EXPECT_EQ(meshes.Err, "vesk-archive: error: locked.nif: Cannot open file \"" +
                             P("in/meshes/locked.nif") + "\". " + unreadable.Reason() + "\n");
   const RunResult textures =
-      Run({"pack", P("in/textures"), P("out/t.ba2"), "--format", "fo4dds"}, unreadable.Options());
+      Run({"pack", P("tex"), P("out/t.ba2"), "--format", "fo4dds"}, unreadable.Options());
   EXPECT_EQ(textures.Code, 1);
-  EXPECT_EQ(textures.Err, "vesk-archive: error: Cannot open file \"" + P("in/textures/locked.dds") +
-                              "\". " + unreadable.Reason() + "\n");
+  EXPECT_EQ(textures.Err, "vesk-archive: error: Cannot open file \"" +
+                              P("tex/textures/locked.dds") + "\". " + unreadable.Reason() + "\n");
   EXPECT_TRUE(fs::is_empty(Path("out")));
 }
 

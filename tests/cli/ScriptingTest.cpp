@@ -126,6 +126,16 @@ TEST_F(ScriptingTest, FilesFromRefusesWhatItCannotPackBeforeWriting) {
       {"linked\\x.nif", "Listed file lies outside the folder (line 2): linked\\x.nif"},
 #endif
       {"meshes", "Listed path is not a file (line 2): meshes"},
+      // what `find -print0` gives: the NUL would end the name on disk but not in the archive
+      {std::string("meshes/actors/dog.nif\0sound/noise.wav", 37),
+       "Listed name has a character Windows does not allow in names (a control character or one "
+       "of <>:\"|?*) (line 2): meshes/actors/dog.nif\\x00sound/noise.wav"},
+      {"Scripts/x.pex.",
+       "Listed name has a part ending in a dot or a space, which Windows drops (line 2): "
+       "Scripts/x.pex."},
+      {"sound/aux.wav",
+       "Listed name has a part Windows reserves for a device (CON, PRN, AUX, NUL, COM1-9, "
+       "LPT1-9) (line 2): sound/aux.wav"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
