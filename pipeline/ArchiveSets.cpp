@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "archive/BSArchive.h"
 #include "archive/Hashes.h"
 #include "archive/RecordSizes.h"
 #include "archive/RelativeName.h"
@@ -30,22 +31,37 @@ bool IsTexture(const std::string& path) {
   return platform::EqualIgnoringAsciiCase(SplitExtension(path).Second, ".dds");
 }
 
+// Refuses the names as one archive of the whole list would: two files the game cannot tell
+// apart are no better in two archives, and each part alone would never see the pair.
+void CheckWholeList(TBSArchiveType type, std::span<const std::string> names) {
+  try {
+    CheckArchiveNames(type, names);
+  } catch (const EBSArchiveError& e) {
+    throw EArchivePlanError(std::string("Couldn't create Archive File: ") + e.what());
+  }
+}
+
 // The list cut at the limit, each part in list order; the whole list as it is without a limit.
 std::vector<std::vector<std::string>> SplitList(const std::vector<std::string>& files,
-                                                const std::string& root,
+                                                const std::string& root, TBSArchiveType type,
                                                 std::optional<std::uint64_t> limit,
-                                                const TStoredSizeBound& bound) {
+                                                bool compressed) {
   if (files.empty()) return {};
   if (!limit) return {files};
+  std::vector<std::string> names;
+  names.reserve(files.size());
+  for (const std::string& file : files) names.push_back(RelativeArchiveName(root, file));
+  CheckWholeList(type, names);
   std::vector<TPlanEntry> entries;
   entries.reserve(files.size());
-  for (const std::string& file : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
     // A file that cannot be measured now fails when it is added, with the builder's message.
     std::error_code error;
-    const std::uintmax_t size = platform::FileSize(platform::ToFsPath(file), error);
-    entries.push_back({RelativeArchiveName(root, file), error ? 0 : size});
+    const std::uintmax_t size = platform::FileSize(platform::ToFsPath(files[i]), error);
+    entries.push_back({std::move(names[i]), error ? 0 : size});
   }
-  const std::vector<std::uint32_t> archiveOf = PlanArchives(entries, bound, *limit);
+  const std::vector<std::uint32_t> archiveOf =
+      PlanArchives(entries, TStoredSizeBound(type, compressed), *limit);
   std::vector<std::vector<std::string>> parts(
       archiveOf.empty() ? 0 : *std::max_element(archiveOf.begin(), archiveOf.end()) + 1);
   for (std::size_t i = 0; i < files.size(); ++i) parts[archiveOf[i]].push_back(files[i]);
@@ -128,13 +144,12 @@ std::vector<TArchiveSet> PlanArchiveSets(const games::TVeskGame& game,
   const TArchiveSettings mainSettings = MainArchiveSettings(settings);
   const TArchiveSettings textureSettings = TextureArchiveSettings(settings, game);
   const TBSArchiveType textureType = game.isBA2 ? baFO4dds : game.BSAType;
-  auto mainParts =
-      SplitList(mainFiles, root, SplitLimit(settings, game.BSAType),
-                TStoredSizeBound(game.BSAType, CompressesArchive(mainSettings, hasSounds)));
+  auto mainParts = SplitList(mainFiles, root, game.BSAType, SplitLimit(settings, game.BSAType),
+                             CompressesArchive(mainSettings, hasSounds));
   auto textureParts = SplitList(
-      textureFiles, root,
+      textureFiles, root, textureType,
       PacksTexturesWithArchive2(settings, game) ? std::nullopt : SplitLimit(settings, textureType),
-      TStoredSizeBound(textureType, CompressesArchive(textureSettings, hasSounds)));
+      CompressesArchive(textureSettings, hasSounds));
 
   std::vector<TArchiveSet> sets(std::max<std::size_t>({1, mainParts.size(), textureParts.size()}));
   for (std::size_t i = 0; i < sets.size(); ++i) {

@@ -45,7 +45,8 @@ bool PacksTexturesWithArchive2(const TArchiveSettings& settings, const games::TV
 
 // The sets a run writes for the scanned lists: always at least set 0 (its plugin is written even
 // without files). Without a limit every list stays whole and in its order. Reads the size of
-// every file when splitting; throws EArchivePlanError for a file too large for any archive.
+// every file when splitting; throws EArchivePlanError for a file too large for any archive, and
+// for names one archive of the whole list would refuse (two the game cannot tell apart, ...).
 std::vector<TArchiveSet> PlanArchiveSets(const games::TVeskGame& game,
                                          const TArchiveSettings& settings,
                                          const std::vector<std::string>& mainList,

@@ -200,5 +200,40 @@ TEST_F(SplitRunTest, SkyrimTextureArchiveIsCompressedBesideSounds) {
             2u);
 }
 
+// Two files the game cannot tell apart are refused as the unsplit run refuses them, before
+// anything is written, though a split would put them into two archives.
+TEST_F(SplitRunTest, NamesTheGameCannotTellApartAreRefusedBeforeSplitting) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders cannot hold names that differ only in letter case";
+#endif
+  for (const char* shortName : {"SSE", "FO4"}) {
+    SCOPED_TRACE(shortName);
+    games::TVeskGame& game = Game(shortName);
+    for (int i = 0; i < 3; ++i)
+      WriteRandom(game, "meshes/a/m" + std::to_string(i) + ".nif", 300'000);
+    WriteRandom(game, "Meshes/A/m0.nif", 300'000);
+    const auto refusal = [&](const TArchiveSettings& settings) {
+      port.Clear();
+      ScanAndPack(game, settings);
+      for (const std::string& line : port.LogLines())
+        if (line.find(": Error: ") != std::string::npos) return line;
+      return std::string();
+    };
+    const std::string split = refusal({.SplitLimit = kMiB});
+    EXPECT_TRUE(split.starts_with("Background Loader: Error: Couldn't create Archive File: Files "))
+        << split;
+    EXPECT_TRUE(split.ends_with(" have the same name hash; the game could load only one of them"))
+        << split;
+    for (const char* name : {"meshes\\a\\m0.nif", "Meshes\\A\\m0.nif"})
+      EXPECT_NE(split.find(name), std::string::npos) << split;
+    EXPECT_FALSE(fs::exists(Output(game))) << testing::PrintToString(OutputNames(game));
+    const std::string unsplit = refusal({.SplitArchives = false});
+    EXPECT_NE(unsplit.find("have the same name hash"), std::string::npos) << unsplit;
+    if (!game.isBA2) {  // the unsplit BA2 builders lay out full paths, and name them so
+      EXPECT_EQ(unsplit.substr(unsplit.find("Couldn't")), split.substr(split.find("Couldn't")));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesk::test
