@@ -27,6 +27,18 @@ std::string Numbered(std::string_view name, std::size_t index) {
   return std::string(kStem) + std::to_string(index) + std::string(name.substr(kStem.size()));
 }
 
+// The set numbers Numbered writes: decimal, without leading zeros, and far below any overflow.
+std::optional<std::size_t> SetNumber(std::string_view digits) {
+  constexpr std::size_t kMaxDigits = 9;
+  if (digits.empty() || digits.size() > kMaxDigits || digits.front() == '0') return std::nullopt;
+  std::size_t number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return number;
+}
+
 bool IsTexture(const std::string& path) {
   return platform::EqualIgnoringAsciiCase(SplitExtension(path).Second, ".dds");
 }
@@ -87,6 +99,18 @@ TArchiveSet NamedArchiveSet(const games::TVeskGame& game, std::size_t index) {
     set.TexturePath = platform::JoinPath(game.OutputDataPath, set.TextureName);
   }
   return set;
+}
+
+std::optional<std::size_t> NumberedSetOfPlugin(const games::TVeskGame& game,
+                                               std::string_view pluginName) {
+  const std::string_view plugin = game.PluginName;
+  if (!plugin.starts_with(kStem) || pluginName.size() <= plugin.size()) return std::nullopt;
+  const std::string_view extension = plugin.substr(kStem.size());
+  const std::size_t digits = pluginName.size() - plugin.size();
+  if (!platform::EqualIgnoringAsciiCase(pluginName.substr(0, kStem.size()), kStem) ||
+      !platform::EqualIgnoringAsciiCase(pluginName.substr(kStem.size() + digits), extension))
+    return std::nullopt;
+  return SetNumber(pluginName.substr(kStem.size(), digits));
 }
 
 TArchiveSettings MainArchiveSettings(TArchiveSettings settings) {

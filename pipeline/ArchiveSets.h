@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "games/VeskGame.h"
@@ -25,6 +26,12 @@ struct TArchiveSet {
 
 // The names and paths of set `index` of the game, without files.
 TArchiveSet NamedArchiveSet(const games::TVeskGame& game, std::size_t index);
+
+// The number of the set whose stub plugin has this file name, in any letter case: 2 for
+// "VeskFile2.esl" when the game's plugin is "VeskFile.esl". Nothing for set 0's plugin and for any
+// other name ("VeskFile02.esl", "VeskFile2.esp").
+std::optional<std::size_t> NumberedSetOfPlugin(const games::TVeskGame& game,
+                                               std::string_view pluginName);
 
 // The settings a builder gets for the main and the texture archive of a run.
 TArchiveSettings MainArchiveSettings(TArchiveSettings settings);

@@ -8,6 +8,7 @@
 #include "pipeline/BuildArchiveThread.h"
 #include "pipeline/IniFragment.h"
 #include "pipeline/PluginsTxt.h"
+#include "pipeline/StaleSets.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
@@ -40,10 +41,12 @@ void TArchiveThread::Execute() {
   // After a failed step (this run's or a nested worker's) the output folder holds a previous
   // run's files or a partial archive: nothing of it goes into the game, and no location is shown.
   const bool packed = !ReportedError();
-  if (settings.RegisterPlugin) RegisterPlugin();
+  if (settings.RegisterPlugin) RegisterPlugin(packed);
   Guarded([this] { DeleteListFile(); });
   bool copied = false;
   if (packed && settings.AutoCopy) Guarded([&] { copied = CopyResults(); });
+  // After a failed copy the game holds the earlier sets, whole; the next run finds them again.
+  if (copied) Guarded([this] { RemoveStaleSetsFromDataFolder(); });
   // The window stays busy until the copies are done, so a second run cannot clear the folder
   // they read from.
   State().isBuildingArchive = false;
@@ -131,10 +134,18 @@ void TArchiveThread::PackTexturesWithArchive2() {
   platform::RemoveFile(ToFsPath(thisGame.BSATexturePath), ignored);
 }
 
-// A plugins.txt that cannot be updated spoils nothing else of the run's end.
-void TArchiveThread::RegisterPlugin() {
+// A plugins.txt that cannot be updated spoils nothing else of the run's end. Only a run whose
+// sets are all in place drops the lines of an earlier run's further sets.
+void TArchiveThread::RegisterPlugin(bool packed) {
   try {
-    if (UpdatePluginsTxt(thisGame, PluginNames()))
+    const TStaleSets stale = packed ? TStaleSets(thisGame, sets.size()) : TStaleSets();
+    const TPluginsTxtUpdate update = UpdatePluginsTxt(
+        thisGame, PluginNames(), [&](std::string_view line) { return stale.IsStaleLine(line); });
+    for (std::string_view line : update.Removed)
+      AddMessage("Removed " + std::string(line.substr(line.starts_with('*') ? 1 : 0)) + " from " +
+                     thisGame.Name + "'s Plugins.txt file!",
+                 true, false);
+    if (update.Written)
       AddMessage("Updated " + thisGame.Name + "'s Plugins.txt file!", true, false);
   } catch (const std::exception& e) {
     AddMessage("Error: Couldn't update " + thisGame.Name + "'s Plugins.txt file: " + e.what(), true,
@@ -168,6 +179,12 @@ std::vector<std::string> TArchiveThread::PluginNames() const {
   std::vector<std::string> names;
   for (const TArchiveSet& set : sets) names.push_back(set.PluginName);
   return names;
+}
+
+void TArchiveThread::RemoveStaleSetsFromDataFolder() {
+  TStaleSets(thisGame, sets.size()).RemoveFromDataFolder([this](const std::string& line) {
+    AddMessage(line, true, false);
+  });
 }
 
 bool TArchiveThread::CopyToDataFolder(const std::string& source, const std::string& name) {

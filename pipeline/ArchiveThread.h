@@ -31,11 +31,12 @@ class TArchiveThread final : public TVeskThread {
                     const std::string& name);
   void ReportArchive(const std::string& path, const std::string& name, std::size_t files);
   void PackTexturesWithArchive2();
-  void RegisterPlugin();
+  void RegisterPlugin(bool packed);
   void DeleteListFile();
   bool CopyResults();
   std::vector<std::string> PluginNames() const;
   bool CopyToDataFolder(const std::string& source, const std::string& name);
+  void RemoveStaleSetsFromDataFolder();
   void ShowLocation();
   std::string ListFilePath() const;
 

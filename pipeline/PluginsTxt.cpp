@@ -84,15 +84,29 @@ std::optional<std::vector<std::string>> RegisterPluginLine(std::vector<std::stri
 std::optional<std::vector<std::string>> RegisterPluginLines(
     std::vector<std::string> lines, std::string_view shortName,
     const std::vector<std::string>& pluginNames) {
-  bool changed = false;
+  return UpdatePluginLines(std::move(lines), shortName, pluginNames, {}).Lines;
+}
+
+TPluginLinesUpdate UpdatePluginLines(std::vector<std::string> lines, std::string_view shortName,
+                                     const std::vector<std::string>& pluginNames,
+                                     const TStaleLine& isStale) {
+  TPluginLinesUpdate update;
+  if (isStale)
+    std::erase_if(lines, [&](const std::string& line) {
+      if (!isStale(line)) return false;
+      update.Removed.push_back(line);
+      return true;
+    });
+  bool changed = !update.Removed.empty();
   for (const std::string& name : pluginNames)
     changed |= AddPluginLine(lines, PluginLineFor(shortName, name));
-  if (!changed) return std::nullopt;
+  if (!changed) return update;
 
   std::vector<std::string> written(std::begin(kHeader), std::end(kHeader));
   for (std::string& line : lines)
     if (!line.starts_with('#')) written.push_back(std::move(line));
-  return written;
+  update.Lines = std::move(written);
+  return update;
 }
 
 bool UpdatePluginsTxt(const games::TVeskGame& game) {
@@ -100,6 +114,12 @@ bool UpdatePluginsTxt(const games::TVeskGame& game) {
 }
 
 bool UpdatePluginsTxt(const games::TVeskGame& game, const std::vector<std::string>& pluginNames) {
+  return UpdatePluginsTxt(game, pluginNames, {}).Written;
+}
+
+TPluginsTxtUpdate UpdatePluginsTxt(const games::TVeskGame& game,
+                                   const std::vector<std::string>& pluginNames,
+                                   const TStaleLine& isStale) {
   // Without a known per-user folder the path would land below the working folder instead.
   if (!platform::IsRootedPath(game.AppDataPath))
     throw std::runtime_error("No local application data folder is known for " + game.Name);
@@ -109,10 +129,11 @@ bool UpdatePluginsTxt(const games::TVeskGame& game, const std::vector<std::strin
   platform::TTextFileContents contents;
   if (platform::PathKind(file) != platform::TPathKind::pkNone)
     contents = platform::ReadTextFileContents(file);
-  const auto lines = RegisterPluginLines(std::move(contents.Lines), game.ShortName, pluginNames);
-  if (!lines) return false;
-  platform::WriteTextFile(file, *lines, contents.Encoding);
-  return true;
+  TPluginLinesUpdate update =
+      UpdatePluginLines(std::move(contents.Lines), game.ShortName, pluginNames, isStale);
+  if (!update.Lines) return {};
+  platform::WriteTextFile(file, *update.Lines, contents.Encoding);
+  return {true, std::move(update.Removed)};
 }
 
 }  // namespace vesk::pipeline
