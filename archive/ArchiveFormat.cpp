@@ -146,15 +146,6 @@ void ThrowTooLarge(std::string_view aFileName) {
   throw EBSArchiveError("File is too large for an archive: " + std::string(aFileName));
 }
 
-std::string ZLibShortfall(std::size_t produced, std::size_t size) {
-  return "zlib stream ends after " + std::to_string(produced) + " of " + std::to_string(size) +
-         " bytes";
-}
-
-std::string ZLibOverrun(std::size_t size) {
-  return "zlib stream does not end within its " + std::to_string(size) + " bytes";
-}
-
 std::string ToArchiveName(std::string_view aFileName) {
   return ToArchiveName(aFileName, aFileName);
 }

@@ -161,9 +161,6 @@ void CheckUnpackedSize(TCodec codec, std::uint64_t packedSize, std::uint64_t siz
 [[noreturn]] void ThrowTooLarge(std::string_view aFileName);
 // Writes a piece that is not compressed: from memory, or copied from its file on disk.
 void WritePiece(TBaseCachedFileStream& stream, const TAddPiece& piece);
-// The faults of a zlib stream that extraction passes over (TExtractTarget::Tolerate).
-std::string ZLibShortfall(std::size_t produced, std::size_t size);
-std::string ZLibOverrun(std::size_t size);
 // Compresses with `pack` every piece of at least minSize bytes that is not stored already.
 void PackPieces(TPreparedFile& file, std::size_t minSize,
                 void (*pack)(std::span<const std::uint8_t>, std::vector<std::uint8_t>&, int),

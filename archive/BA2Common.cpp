@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "archive/ArchiveError.h"
-#include "archive/Codecs.h"
+#include "archive/GameInflate.h"
 #include "archive/Hashes.h"
 #include "archive/ParallelFor.h"
 #include "archive/StoredName.h"
@@ -193,10 +193,7 @@ void TFormatBA2::ReadStored(const TArchiveState& a, std::int64_t offset, std::ui
   }
   const auto packed = target.Stored(packedSize);
   s.ReadBufferAt(offset, packed);
-  const std::size_t produced = DecompressZLib(packed, destination);
-  if (produced < destination.size()) target.Tolerate(ZLibShortfall(produced, destination.size()));
-  std::fill(destination.begin() + static_cast<std::ptrdiff_t>(produced), destination.end(),
-            std::uint8_t{0});
+  InflateAsTheGamesDo(packed, destination, target);
 }
 
 std::uint64_t TFormatBA2::CheckStored(const TBaseCachedFileStream& s, std::int64_t offset,

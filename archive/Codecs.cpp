@@ -124,10 +124,18 @@ std::size_t InflateWithZLib(std::span<const std::uint8_t> packed,
   stream.avail_out = static_cast<uInt>(destination.size());
   const int rc = inflate(&stream, Z_FINISH);
   const std::size_t produced = stream.total_out;
+  // A whole stream that fills the room still has its checksum unread, so input used up means
+  // the stream was cut, not too long.
+  const bool cutShort = stream.avail_in == 0;
+  const std::string reason = stream.msg != nullptr ? stream.msg
+                             : rc == Z_NEED_DICT   ? "the stream needs a preset dictionary"
+                                                   : "the stream cannot be decoded";
   inflateEnd(&stream);
   if (rc == Z_STREAM_END) return produced;
-  if (rc == Z_BUF_ERROR) throw EZLibBufferError(produced);
-  throw EBSArchiveError(ZLibMessage(rc < 0 ? rc : Z_DATA_ERROR));
+  if (rc == Z_BUF_ERROR) throw EZLibBufferError(produced, cutShort);
+  // Any other result that is no failure of zlib itself is a stream it cannot finish.
+  if (rc == Z_DATA_ERROR || rc >= 0) throw EZLibDataError(reason);
+  throw EBSArchiveError(ZLibMessage(rc));
 }
 
 // Decodes one legacy-format stream; returns the bytes produced.
@@ -181,8 +189,11 @@ std::size_t DecodeLZ4Frame(std::span<const std::uint8_t> in, std::size_t& pos,
 ELZ4Mismatch::ELZ4Mismatch(std::string reason)
     : EBSArchiveError("lz4 decompression size mismatch"), Reason(std::move(reason)) {}
 
-EZLibBufferError::EZLibBufferError(std::size_t produced)
-    : EBSArchiveError(ZLibMessage(Z_BUF_ERROR)), Produced(produced) {}
+EZLibDataError::EZLibDataError(std::string reason)
+    : EBSArchiveError(ZLibMessage(Z_DATA_ERROR)), Reason(std::move(reason)) {}
+
+EZLibBufferError::EZLibBufferError(std::size_t produced, bool cutShort)
+    : EBSArchiveError(ZLibMessage(Z_BUF_ERROR)), Produced(produced), CutShort(cutShort) {}
 
 std::size_t TPreallocatedMemoryStream::Read(void* buffer, std::size_t count) {
   const std::size_t take = std::min(count, fSize - fPosition);

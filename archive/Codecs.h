@@ -32,17 +32,27 @@ class TPreallocatedMemoryStream {
 // Appends the zlib stream (header 78 9C at the default level) of the whole input to `output`.
 void CompressZLib(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output,
                   int level = kZLibDefaultLevel);
-// zlib's "Buffer error": the stream wants more room than it was given, or ends early. Carries
-// how many bytes were inflated before that.
+// zlib's "Buffer error": the stream wants more room than it was given, or its bytes run out
+// before its end. Carries how many bytes were inflated before that, and which of the two it was.
 class EZLibBufferError : public EBSArchiveError {
  public:
-  explicit EZLibBufferError(std::size_t produced);
+  EZLibBufferError(std::size_t produced, bool cutShort);
   const std::size_t Produced;
+  // The stream's bytes ran out before its end (whether or not the room was full by then).
+  const bool CutShort;
+};
+
+// zlib's "Data error": the stream is damaged. Reason is zlib's own word for the damage ("incorrect
+// data check", "invalid distance too far back", ...).
+class EZLibDataError : public EBSArchiveError {
+ public:
+  explicit EZLibDataError(std::string reason);
+  const std::string Reason;
 };
 
 // Inflates into `destination`; the stream must end inside it. Fails with zlib's text for the
-// result ("Data error", "Buffer error" as EZLibBufferError, ...). Returns the number of bytes
-// inflated.
+// result ("Data error" as EZLibDataError, "Buffer error" as EZLibBufferError, ...). Returns the
+// number of bytes inflated.
 std::size_t DecompressZLib(std::span<const std::uint8_t> packed,
                            std::span<std::uint8_t> destination);
 

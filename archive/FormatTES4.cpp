@@ -4,6 +4,7 @@
 
 #include "archive/BSArchive.h"
 #include "archive/Codecs.h"
+#include "archive/GameInflate.h"
 #include "archive/Hashes.h"
 #include "archive/ParallelFor.h"
 #include "archive/StoredName.h"
@@ -332,18 +333,7 @@ void TFormatTES4::Decompress(std::span<const std::uint8_t> packed, std::span<std
     DecompressLZ4(packed, room, size);
     return;
   }
-  std::size_t produced = 0;
-  try {
-    produced = DecompressZLib(packed, room.first(size));
-  } catch (const EZLibBufferError& e) {
-    // These versions keep what could be inflated when the stream wants more room.
-    produced = std::min(e.Produced, size);
-    if (produced == size) target.Tolerate(ZLibOverrun(size));
-  }
-  if (produced < size) target.Tolerate(ZLibShortfall(produced, size));
-  // What the stream leaves of the announced length is zeros.
-  std::fill(room.begin() + static_cast<std::ptrdiff_t>(produced),
-            room.begin() + static_cast<std::ptrdiff_t>(size), std::uint8_t{0});
+  InflateAsTheGamesDo(packed, room.first(size), target);
 }
 
 std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFileRecord aFileRecord,
@@ -363,7 +353,7 @@ std::span<const std::uint8_t> TFormatTES4::Extract(const TArchiveState& a, TFile
   const auto room = target.Output(size);
   const auto packed = stored.subspan(4);
   if (size == 0 || packed.empty()) {
-    if (size != 0) target.Tolerate(ZLibShortfall(0, size));
+    if (size != 0) target.Tolerate(ZLibCutShort(0, 0, size));
     std::fill_n(room.begin(), size, std::uint8_t{0});
     return room.first(size);
   }

@@ -79,6 +79,8 @@ std::string DecodeProblem(TBSArchive& archive, TFileRecord record, TVerifyTarget
     archive.ExtractFileData(record, target);
   } catch (const ELZ4Mismatch& e) {
     return "lz4 data: " + e.Reason;
+  } catch (const EZLibDataError& e) {
+    return "zlib data: " + e.Reason;
   } catch (const std::exception& e) {
     return e.what();
   }

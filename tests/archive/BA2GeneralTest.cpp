@@ -372,7 +372,8 @@ TEST_F(BA2GeneralTest, DamagedTablesAreNamed) {
        "Archive is damaged: data of meshes\\a.nif lies past the end of the file"},
       {"size", patched(24 + 28, 0xFFFFFFFF, 4),
        "Archive is damaged: uncompressed size of meshes\\a.nif is impossible for its packed size"},
-      {"packed size", patched(24 + 24, 3, 4), "Buffer error"},
+      // A stream cut short extracts as the games do; verify names it.
+      {"packed size", patched(24 + 24, 3, 4), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

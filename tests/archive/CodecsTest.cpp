@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,52 @@ TEST(CodecsTest, ZLibDecompressionFailuresCarryZLibTexts) {
   EXPECT_EQ(ErrorOf([&] { DecompressZLib(damaged, exact); }), "Data error");
   const Bytes truncated(packed.begin(), packed.begin() + packed.size() / 2);
   EXPECT_EQ(ErrorOf([&] { DecompressZLib(truncated, exact); }), "Buffer error");
+}
+
+// "Buffer error" has two causes that call for different words: the stream's bytes running out
+// (even when the room is full by then, as when only its checksum is cut) or the room running out.
+TEST(CodecsTest, ABufferErrorSaysWhetherTheStreamOrTheRoomRanOut) {
+  const Bytes input = test::MakeBytes(5000, 7);
+  Bytes packed;
+  CompressZLib(input, packed);
+  struct Case {
+    const char* what;
+    std::size_t packedLength;
+    std::size_t room;
+    bool cutShort;
+    std::optional<std::size_t> produced;  // how far a cut stream gets depends on the encoder
+  };
+  const Case cases[] = {
+      {"last checksum byte missing", packed.size() - 1, 5000, true, 5000},
+      {"half the stream missing", packed.size() / 2, 5000, true, std::nullopt},
+      {"room one byte short", packed.size(), 4999, false, 4999},
+      {"room full before the cut", packed.size() / 2, 10, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes room(c.room);
+    try {
+      DecompressZLib(std::span(packed).first(c.packedLength), room);
+      ADD_FAILURE() << "no error";
+    } catch (const EZLibBufferError& e) {
+      EXPECT_STREQ(e.what(), "Buffer error");
+      EXPECT_EQ(e.CutShort, c.cutShort);
+      EXPECT_LE(e.Produced, c.room);
+      if (c.produced) {
+        EXPECT_EQ(e.Produced, *c.produced);
+      }
+    }
+  }
+  Bytes damaged = packed;
+  damaged[packed.size() - 1] ^= 0xFF;  // the checksum's last byte
+  Bytes room(5000);
+  try {
+    DecompressZLib(damaged, room);
+    ADD_FAILURE() << "no error";
+  } catch (const EZLibDataError& e) {
+    EXPECT_STREQ(e.what(), "Data error");
+    EXPECT_EQ(e.Reason, "incorrect data check");
+  }
 }
 
 TEST(CodecsTest, LZ4FrameHeaderEndMarkAndChecksum) {

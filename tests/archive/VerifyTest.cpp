@@ -415,7 +415,7 @@ TEST_F(VerifyTest, ATruncatedZLibStreamExtractsButIsDamaged) {
 
   const auto problems = Problems();
   const std::string& problem = problems.at("meshes\\text.nif");
-  EXPECT_TRUE(problem.starts_with("zlib stream ends after ")) << problem;
+  EXPECT_TRUE(problem.starts_with("zlib stream is cut short: ")) << problem;
   EXPECT_TRUE(problem.ends_with(" of 70000 bytes")) << problem;
   EXPECT_EQ(problems.at("scripts\\deep\\er\\x.pex"), "");
   TBSArchive archive;
@@ -437,6 +437,99 @@ TEST_F(VerifyTest, AGeneralBA2RecordLargerThanItsStreamIsDamaged) {
         Cat({LE64(record.Offset), LE32(record.PackedSize), LE32(5'010)}));
   EXPECT_EQ(Problems(true).at("scripts\\deep\\er\\x.pex"),
             "zlib stream ends after 5000 of 5010 bytes");
+}
+
+// Where a file's zlib stream and the fields about it lie in an archive's bytes.
+struct TStreamPlace {
+  std::size_t StoredLengthField;  // the stream's stored length (a BSA's includes the size field)
+  std::size_t SizeField;          // the file's recorded size
+  std::size_t StreamEnd;
+  std::uint32_t StreamLength;
+};
+
+std::size_t Find(const Bytes& bytes, const Bytes& pattern) {
+  const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+  EXPECT_NE(at, bytes.end()) << "pattern not found";
+  return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// One byte of the stream missing, one byte more or less in it than the record says, or a damaged
+// stream: verify says which, with the figures, and extraction of a BSA and of a BA2 alike keeps
+// what the stream gives at the recorded size, as the games do; only the damaged stream fails.
+TEST_F(VerifyTest, ZLibStreamFaultsAreNamedAndExtractedAlikeInBSAAndBA2) {
+  const Bytes data = test::MakeBytes(16'000, 6);
+  const std::string name = "meshes\\a.nif";
+  const auto bsaPlace = [&](const Bytes& bytes) {
+    TBSArchive archive;
+    const TBSFileTES4& file = RecordTES4(archive, name);
+    const auto offset = static_cast<std::size_t>(file.Offset);
+    return TStreamPlace{Find(bytes, RecordBytes(file)) + 8, offset, offset + file.RawSize(),
+                        file.RawSize() - 4};
+  };
+  const auto ba2Place = [&](const Bytes& bytes) {
+    const TBSFileFO4 file = RecordFO4(name);
+    const auto offset = static_cast<std::size_t>(file.Offset);
+    const std::size_t fields =
+        Find(bytes, Cat({LE64(file.Offset), LE32(file.PackedSize), LE32(file.Size)})) + 8;
+    return TStreamPlace{fields, fields + 4, offset + file.PackedSize, file.PackedSize};
+  };
+  const auto put = [](Bytes& bytes, std::size_t at, std::uint32_t value) {
+    const Bytes field = LE32(value);
+    std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&, const TStreamPlace&)> damage;
+    std::function<std::string(const TStreamPlace&)> problem;
+    Bytes extracted;  // empty: extraction fails with "Data error"
+  };
+  const Case cases[] = {
+      {"stream one byte short",
+       [&](Bytes& b, const TStreamPlace& p) {
+         put(b, p.StoredLengthField, test::ReadU32(b, p.StoredLengthField) - 1);
+       },
+       [](const TStreamPlace& p) {
+         return "zlib stream is cut short: its " + std::to_string(p.StreamLength - 1) +
+                " stored bytes run out before its end, after 16000 of 16000 bytes";
+       },
+       data},
+      {"stream one byte longer than recorded",
+       [&](Bytes& b, const TStreamPlace& p) { put(b, p.SizeField, 15'999); },
+       [](const TStreamPlace&) {
+         return std::string("zlib stream runs past its recorded size of 15999 bytes");
+       },
+       Bytes(data.begin(), data.end() - 1)},
+      {"stream one byte shorter than recorded",
+       [&](Bytes& b, const TStreamPlace& p) { put(b, p.SizeField, 16'001); },
+       [](const TStreamPlace&) {
+         return std::string("zlib stream ends after 16000 of 16001 bytes");
+       },
+       Cat({data, Bytes{0}})},
+      {"damaged stream",
+       [](Bytes& b, const TStreamPlace& p) { b[p.StreamEnd - 1] ^= 0xFF; },
+       [](const TStreamPlace&) { return std::string("zlib data: incorrect data check"); },
+       {}},
+  };
+  const std::pair<TBSArchiveType, std::function<TStreamPlace(const Bytes&)>> kinds[] = {
+      {baFO3, bsaPlace}, {baFO4, ba2Place}};
+  for (const auto& [type, place] : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (type == baFO3 ? "BSA 104: " : "BA2: ") << c.what);
+      test::WriteArchive(ArchivePath(), type, {{name, data}}, {.Compress = true});
+      Bytes bytes = test::ReadFileBytes(ArchivePath());
+      const TStreamPlace where = place(bytes);
+      c.damage(bytes, where);
+      test::WriteFileBytes(ArchivePath(), bytes);
+
+      EXPECT_EQ(Problems().at(name), c.problem(where));
+      TBSArchive archive;
+      archive.LoadFromFile(ArchivePath());
+      if (c.extracted.empty())
+        EXPECT_EQ(test::ErrorOf([&] { archive.ExtractFileData(name); }), "Data error");
+      else
+        EXPECT_EQ(archive.ExtractFileData(name), c.extracted);
+    }
+  }
 }
 
 TEST_F(VerifyTest, TextureChunksThatCannotHoldTheirTextureAreDamaged) {
