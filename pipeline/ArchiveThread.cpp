@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
+#include "platform/PartialFolder.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
@@ -27,9 +28,11 @@ constexpr std::string_view kListFileName = "TempArchiveFileList.txt";
 
 }  // namespace
 
+// The base holds the naming port before it is made; nothing reaches the port until Execute.
 TArchiveThread::TArchiveThread(const TWorkerContext& context, games::TVeskGame& thisGame,
                                TArchiveSettings settings)
-    : TVeskThread(context),
+    : TVeskThread(TWorkerContext{namingPort, context.State, context.Clock}),
+      namingPort(context.Port),
       mainList(context.State.archiveList),
       textList(context.State.textureList),
       settings(settings),
@@ -64,24 +67,27 @@ void TArchiveThread::Guarded(const std::function<void()>& step) {
 }
 
 // The plan comes first: a file too large for any archive stops the run before anything is
-// cleared or written.
+// written. The new files go to a folder beside the output folder, which keeps the last run's
+// files until the new ones are complete; a failure or an interruption leaves it as it was.
 void TArchiveThread::PackingSteps() {
   sets = PlanArchiveSets(thisGame, settings, mainList, textList, State().scannedFolder,
                          State().hasSounds);
-  platform::DeleteFolderTree(ToFsPath(thisGame.OutputDataPath));
-  Clock().Sleep(std::chrono::milliseconds(500));
-  platform::CreateFolders(fs::absolute(ToFsPath(thisGame.OutputDataPath)));
+  platform::TPartialFolder output(ToFsPath(thisGame.OutputDataPath));
+  buildFolder = platform::FromFsPath(output.Path());
+  namingPort.Name(buildFolder, thisGame.OutputDataPath);
   WritePayloads();
   for (const TArchiveSet& set : sets) BuildSet(set);
+  if (!ReportedError()) output.Complete();
 }
 
 void TArchiveThread::WritePayloads() {
   if (thisGame.PluginFile)
     for (const TArchiveSet& set : sets)
-      thisGame.PluginFile->SaveToFile(ToFsPath(JoinPath(thisGame.OutputDataPath, set.PluginName)));
+      thisGame.PluginFile->SaveToFile(
+          ToFsPath(Built(JoinPath(thisGame.OutputDataPath, set.PluginName))));
   if (thisGame.ConfigFile)
     platform::WriteFileAtomically(
-        ToFsPath(JoinPath(thisGame.OutputDataPath, kConfigName)),
+        ToFsPath(Built(JoinPath(thisGame.OutputDataPath, kConfigName))),
         ListMainArchives(thisGame.ConfigFile->Data(), thisGame.BSAMainName, MainArchiveNames()));
 }
 
@@ -107,9 +113,10 @@ void TArchiveThread::BuildSet(const TArchiveSet& set) {
 void TArchiveThread::BuildArchive(const std::vector<std::string>& fileList,
                                   const TArchiveSettings& archiveSettings, const std::string& path,
                                   const std::string& name) {
-  TBuildArchiveThread builder(Context(), thisGame, fileList, archiveSettings, path);
+  const std::string built = Built(path);
+  TBuildArchiveThread builder(Context(), thisGame, fileList, archiveSettings, built);
   RunNested(builder);
-  if (sets.size() > 1) ReportArchive(path, name, fileList.size());
+  if (sets.size() > 1) ReportArchive(built, name, fileList.size());
 }
 
 // One line per archive of a split run, so the user sees where the files went.
@@ -125,13 +132,14 @@ void TArchiveThread::ReportArchive(const std::string& path, const std::string& n
 }
 
 void TArchiveThread::PackTexturesWithArchive2() {
-  platform::WriteTextFile(ToFsPath(ListFilePath()), textList);
-  TArchiveWrapperThread packer(Context(), thisGame.ArchivePath, ListFilePath(),
-                               thisGame.WinePrefix);
+  // The packer writes its archive beside the list file.
+  const std::string listFile = Built(ListFilePath());
+  platform::WriteTextFile(ToFsPath(listFile), textList);
+  TArchiveWrapperThread packer(Context(), thisGame.ArchivePath, listFile, thisGame.WinePrefix);
   if (RunNested(packer)) return;
   // Whatever a failed packer left behind is no archive the game could be given.
   std::error_code ignored;
-  platform::RemoveFile(ToFsPath(thisGame.BSATexturePath), ignored);
+  platform::RemoveFile(ToFsPath(Built(thisGame.BSATexturePath)), ignored);
 }
 
 // A plugins.txt that cannot be updated spoils nothing else of the run's end. Only a run whose
@@ -209,6 +217,10 @@ void TArchiveThread::ShowLocation() {
 
 std::string TArchiveThread::ListFilePath() const {
   return JoinPath(thisGame.OutputDataPath, kListFileName);
+}
+
+std::string TArchiveThread::Built(const std::string& outputPath) const {
+  return JoinPath(buildFolder, platform::FromFsPath(ToFsPath(outputPath).filename()));
 }
 
 }  // namespace vesk::pipeline

@@ -1,12 +1,13 @@
 #pragma once
-// The packing run of one press of Create Archive: clears the game's output folder, deploys the
-// stub plugin and INI fragment, builds the archives one after another, registers the plugin,
-// optionally copies everything into the game and tells the user where the files are.
+// The packing run of one press of Create Archive: deploys the stub plugin and INI fragment, builds
+// the archives one after another and puts them in the place of the game's output folder, registers
+// the plugin, optionally copies everything into the game and tells the user where the files are.
 #include <functional>
 
 #include "games/VeskGame.h"
 #include "pipeline/ArchiveSets.h"
 #include "pipeline/ArchiveSettings.h"
+#include "pipeline/NamingPort.h"
 #include "pipeline/VeskThread.h"
 
 namespace vesk::pipeline {
@@ -39,12 +40,18 @@ class TArchiveThread final : public TVeskThread {
   void RemoveStaleSetsFromDataFolder();
   void ShowLocation();
   std::string ListFilePath() const;
+  // Where a file of the output folder is written while the run lasts.
+  std::string Built(const std::string& outputPath) const;
+
+  // Names the folder being written as the output folder in every message, nested workers' too.
+  TNamingPort namingPort;
 
   const std::vector<std::string>& mainList;
   const std::vector<std::string>& textList;
   TArchiveSettings settings;
   games::TVeskGame& thisGame;
   std::vector<TArchiveSet> sets;  // what the run writes, planned at its start
+  std::string buildFolder;        // beside the output folder, until the run's files are complete
 };
 
 }  // namespace vesk::pipeline

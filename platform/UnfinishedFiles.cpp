@@ -1,16 +1,20 @@
 #include "platform/UnfinishedFiles.h"
 
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/FileOperations.h"
+#include "platform/Folders.h"
 
 namespace vesk::platform {
 namespace {
 
+enum class TUnfinishedKind { ukFile, ukFolder };
+
 struct TUnfinishedFiles {
-  std::mutex Mutex;
-  std::set<std::filesystem::path> Paths;
+  // Recursive: a step of several changes creates and forgets paths while it holds the lock.
+  std::recursive_mutex Mutex;
+  std::map<std::filesystem::path, TUnfinishedKind> Paths;
 };
 
 TUnfinishedFiles& Registry() {
@@ -19,13 +23,32 @@ TUnfinishedFiles& Registry() {
   return *registry;
 }
 
+void Remove(const std::filesystem::path& path, TUnfinishedKind kind) {
+  std::error_code ignored;
+  if (kind == TUnfinishedKind::ukFolder)
+    DeleteFolderTree(path, ignored);
+  else
+    RemoveFile(path, ignored);
+}
+
 }  // namespace
 
 void CreateUnfinished(const std::filesystem::path& path, const std::function<void()>& create) {
   TUnfinishedFiles& registry = Registry();
   std::lock_guard guard(registry.Mutex);
   create();
-  registry.Paths.insert(path);
+  registry.Paths.insert_or_assign(path, TUnfinishedKind::ukFile);
+}
+
+void AddUnfinishedFolder(const std::filesystem::path& folder) {
+  TUnfinishedFiles& registry = Registry();
+  std::lock_guard guard(registry.Mutex);
+  registry.Paths.insert_or_assign(folder, TUnfinishedKind::ukFolder);
+}
+
+void AsOneStep(const std::function<void()>& step) {
+  std::lock_guard guard(Registry().Mutex);
+  step();
 }
 
 void ForgetUnfinished(const std::filesystem::path& path) {
@@ -35,19 +58,25 @@ void ForgetUnfinished(const std::filesystem::path& path) {
 }
 
 void RemoveUnfinished(const std::filesystem::path& path) {
-  std::error_code ignored;
-  RemoveFile(path, ignored);
+  TUnfinishedKind kind = TUnfinishedKind::ukFile;
+  {
+    TUnfinishedFiles& registry = Registry();
+    std::lock_guard guard(registry.Mutex);
+    if (const auto found = registry.Paths.find(path); found != registry.Paths.end())
+      kind = found->second;
+  }
+  Remove(path, kind);
   ForgetUnfinished(path);
 }
 
 void RemoveUnfinishedFilesForGood() {
   TUnfinishedFiles& registry = Registry();
-  // Left locked: no file may be created, and so left behind, after this.
+  // Left locked: nothing may be created, and so left behind, after this.
   registry.Mutex.lock();
-  for (const std::filesystem::path& path : registry.Paths) {
-    std::error_code ignored;
-    RemoveFile(path, ignored);
-  }
+  // Files first: those inside an unfinished folder are gone before it is.
+  for (const TUnfinishedKind kind : {TUnfinishedKind::ukFile, TUnfinishedKind::ukFolder})
+    for (const auto& [path, pathKind] : registry.Paths)
+      if (pathKind == kind) Remove(path, kind);
 }
 
 }  // namespace vesk::platform

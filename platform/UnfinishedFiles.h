@@ -1,7 +1,7 @@
 #pragma once
-// Files being written under a temporary name (an archive before it is saved, a file being
-// extracted, a replacement of a user's file): an interrupted program removes them before it
-// ends, so nothing half-written is left behind.
+// Files and folders being written under a temporary name (an archive before it is saved, a file
+// being extracted, a replacement of a user's file, a packing run's new output folder): an
+// interrupted program removes them before it ends, so nothing half-written is left behind.
 #include <filesystem>
 #include <functional>
 
@@ -10,12 +10,18 @@ namespace vesk::platform {
 // Runs `create`, which creates the file at `path`, and remembers the path as unfinished. The
 // two happen as one step for RemoveUnfinishedFilesForGood: a file is never created after it.
 void CreateUnfinished(const std::filesystem::path& path, const std::function<void()>& create);
-// The file at `path` was completed under its own name, or removed.
+// Runs `step` as one step for RemoveUnfinishedFilesForGood, which removes what is unfinished
+// before the step or after it, never in between. The calls here may be made inside it.
+void AsOneStep(const std::function<void()>& step);
+// Remembers a folder the caller has just made (inside AsOneStep) as unfinished: it is removed
+// with everything in it.
+void AddUnfinishedFolder(const std::filesystem::path& folder);
+// The file or folder at `path` was completed under its own name, or removed.
 void ForgetUnfinished(const std::filesystem::path& path);
-// Removes the unfinished file at `path` (it is not wanted after all) and forgets it.
+// Removes the unfinished file or folder at `path` (it is not wanted after all) and forgets it.
 void RemoveUnfinished(const std::filesystem::path& path);
-// Removes every unfinished file; from then on CreateUnfinished blocks for good. For a process
-// that is about to end.
+// Removes every unfinished file, then every unfinished folder; from then on the calls above block
+// for good. For a process that is about to end.
 void RemoveUnfinishedFilesForGood();
 
 }  // namespace vesk::platform

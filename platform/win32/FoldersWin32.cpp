@@ -32,6 +32,13 @@ void CreateFolders(const fs::path& folder, std::error_code& error) {
   }
 }
 
+// Without MOVEFILE_REPLACE_EXISTING, which folders do not take: a name that is held fails.
+void MoveFolder(const fs::path& from, const fs::path& to, std::error_code& error) {
+  error.clear();
+  if (!MoveFileExW(LongPathForm(from).c_str(), LongPathForm(to).c_str(), 0))
+    error = LastWin32Error();
+}
+
 // Links are removed as the entries they are, so nothing they lead to is touched.
 void DeleteFolderTree(const fs::path& folder, std::error_code& error) {
   error.clear();

@@ -3,8 +3,15 @@
 // application data. On Windows those are the machine's own keys and the user's own folder (of the
 // Wine prefix the tests run in); elsewhere a Wine prefix of the test.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -307,6 +314,61 @@ TEST_F(PackGameTest, SplitAndTextureOptions) {
     EXPECT_NE(bad.Code, 0) << message;
     EXPECT_NE(bad.Err.find(message), std::string::npos) << bad.Err;
   }
+}
+
+// Ctrl-C part-way through a run: the last run's output stays as it was, and the folder the new
+// files were going to is gone with them.
+TEST_F(PackGameTest, AnInterruptedRunLeavesTheLastOutputAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Signals are POSIX; Windows sends console control events, which a test without a "
+                  "console cannot send";
+#else
+  WriteFileBytes(Path("loose/meshes/a.nif"), MakeBytes(100, 1));
+  const std::vector<std::string> args = {"pack-game", "fo4", "--data", Path("loose").string(),
+                                         "--no-register"};
+  ASSERT_EQ(Run(args).Code, 0);
+  const fs::path outputs = Path("work/VeskOutput");
+  const auto first = FilesBelow(outputs);
+  ASSERT_EQ(first.size(), 3u);  // plugin, fragment, main archive
+  { std::ofstream(Path("loose/meshes/huge.nif")); }
+  fs::resize_file(Path("loose/meshes/huge.nif"), 4'000'000'000);  // sparse: takes no room
+
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(Path("work").c_str()) != 0) _exit(127);
+    setenv("WINEPREFIX", Prefix().Root().c_str(), 1);
+    setenv("HOME", Path("home").c_str(), 1);
+    setenv("USER", "tester", 1);
+    freopen(Path("stdout.txt").c_str(), "w", stdout);
+    freopen(Path("stderr.txt").c_str(), "w", stderr);
+    std::vector<char*> argv = {const_cast<char*>(VESK_ARCHIVE_EXE)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(VESK_ARCHIVE_EXE, argv.data());
+    _exit(127);
+  }
+  // The new archive's temporary file appears beside the output folder as soon as packing starts;
+  // copying 4 GB takes far longer.
+  const auto packing = [&] {
+    std::error_code vanished;  // the folders are the other process's to make and remove
+    for (const auto& folder : fs::directory_iterator(outputs, vanished))
+      if (folder.path().filename() != "Fallout 4")
+        for (const auto& file : fs::directory_iterator(folder.path(), vanished))
+          if (file.path().extension() == ".tmp") return true;
+    return false;
+  };
+  for (int waited = 0; !packing() && waited < 60'000; waited += 5) usleep(5'000);
+  ASSERT_TRUE(packing());
+  kill(child, SIGINT);
+  int wait = 0;
+  ASSERT_EQ(waitpid(child, &wait, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait));
+  EXPECT_EQ(WEXITSTATUS(wait), 130);
+  EXPECT_EQ(FilesBelow(outputs), first);
+  std::set<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(outputs)) left.insert(entry.path().filename());
+  EXPECT_EQ(left, std::set<fs::path>{"Fallout 4"});
+#endif
 }
 
 }  // namespace

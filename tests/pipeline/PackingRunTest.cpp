@@ -181,7 +181,7 @@ TEST_F(PackingRunTest, FailedFileSequentiallyAndInParallel) {
       if (line.starts_with("Background Archiver: ") && !line.ends_with("Packing Archive File..."))
         log.push_back(line);
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.esl"}));
+    EXPECT_TRUE(fs::is_empty(Path("VeskOutput")));  // no part of a failed run's set
     for (const auto& line : port.LogLines()) EXPECT_EQ(line.find("Done."), std::string::npos);
     port.Clear();
   }
@@ -197,7 +197,7 @@ TEST_F(PackingRunTest, NotATextureFailsAtCreation) {
       "Background Archiver: Error: Couldn't create Archive File: Not a valid DDS file: " +
       game.GetDataPath(true) + NativePath("textures/fake.dds")))
       << log[0];
-  EXPECT_EQ(OutputNames(game), (std::set<std::string>{"VeskFile.esl", "VeskFile.ini"}));
+  EXPECT_TRUE(fs::is_empty(Path("VeskOutput")));
 }
 
 #ifdef _WIN32
@@ -345,6 +345,32 @@ TEST_F(PackingRunTest, ANewRootAfterTheScanDoesNotChangeTheNames) {
   EXPECT_EQ(archive.ExtractFileData("meshes\\a.nif"), mesh);
 }
 
+// A run that fails leaves the last run's output as it was, and nothing beside it; a whole run
+// replaces it.
+TEST_F(PackingRunTest, OnlyAWholeRunReplacesTheOutputFolder) {
+  games::TVeskGame& game = Game("SSE");
+  WriteData(game, "meshes/a.nif", MakeBytes(100, 23));
+  ScanAndPack(game, {});
+  const auto first = FilesBelow(Output(game));
+  WriteData(game, "meshes/b.nif", MakeBytes(100, 24));
+  Scan(game);
+  fs::remove(fs::path(game.DataFolderPath) / "meshes/b.nif");
+  port.Clear();
+  Pack(game, {});
+  const std::vector<std::string> log = port.LogLines();
+  ASSERT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.starts_with("Background Archiver: Error: Couldn't pack ");
+  })) << testing::PrintToString(log);
+  const auto entries = [&] { return std::distance(fs::directory_iterator(Path("VeskOutput")), {}); };
+  EXPECT_EQ(entries(), 1);
+  EXPECT_EQ(FilesBelow(Output(game)), first);
+
+  WriteData(game, "meshes/b.nif", MakeBytes(100, 24));
+  ScanAndPack(game, {});
+  EXPECT_EQ(entries(), 1);
+  EXPECT_EQ(Extracted(Output(game) / "VeskFile.bsa", "meshes\\b.nif"), MakeBytes(100, 24));
+}
+
 class Archive2Test : public PackingRunTest {
  protected:
   // A stand-in packer: prints in pieces, records its folder and list, writes the archive.
@@ -368,8 +394,10 @@ TEST_F(Archive2Test, Fallout76TexturesGoToThePacker) {
             (std::set<std::string>{"VeskFile - Main.ba2", "VeskFile - Textures.ba2", "VeskFile.esm",
                                    "VeskFile.ini", "packer-arguments.txt", "packer-folder.txt",
                                    "packer-list.txt"}));
-  EXPECT_EQ(ReadFileBytes(Output(game) / "packer-folder.txt"),
-            ToBytes(fs::canonical(Output(game)).string() + "\n"));
+  // The packer wrote beside the output folder, into the folder that then took its place.
+  const Bytes packerFolder = ReadFileBytes(Output(game) / "packer-folder.txt");
+  EXPECT_EQ(fs::path(std::string(packerFolder.begin(), packerFolder.end() - 1)).parent_path(),
+            fs::canonical(Path("VeskOutput")));
   EXPECT_EQ(ReadFileBytes(Output(game) / "packer-arguments.txt"),
             ToBytes("-c=VeskFile - Textures.ba2 -s=TempArchiveFileList.txt -f=DDS "
                     "-compression=Default -q\n"));
@@ -419,7 +447,7 @@ TEST_F(Archive2Test, NothingIsCopiedAfterAFailedStep) {
     std::function<std::function<void()>(games::TVeskGame&)> Break;
     std::string Error;  // how the first error line begins
   } cases[] = {
-      {"the output folder cannot be cleared", "SSE",
+      {"the output folder cannot be replaced", "SSE",
        [this](games::TVeskGame& game) -> std::function<void()> {
          Pack(game, {});  // a previous run's results wait in the folder
          const fs::path output = Output(game);
@@ -427,7 +455,7 @@ TEST_F(Archive2Test, NothingIsCopiedAfterAFailedStep) {
          if (!locked) MakeWritable(output);
          return locked ? std::function<void()>([output] { MakeWritable(output); }) : nullptr;
        },
-       "Background Loader: Error: Cannot clear folder \"VeskOutput/Skyrim Special Edition\". "},
+       "Background Loader: Error: Cannot replace folder \"VeskOutput/Skyrim Special Edition\". "},
       {"a file cannot be packed", "SSE",
        [](games::TVeskGame& game) -> std::function<void()> {
          fs::remove(fs::path(game.DataFolderPath) / "meshes/a.nif");
