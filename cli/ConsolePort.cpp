@@ -1,8 +1,13 @@
 #include "cli/ConsolePort.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <ostream>
+#include <string>
+#include <system_error>
+
+#include "platform/Interrupts.h"
 
 namespace vesk::cli {
 namespace {
@@ -10,6 +15,17 @@ namespace {
 constexpr std::array<std::string_view, 3> kWorkerNames = {
     "Background Loader: ", "Background Archiver: ", "Archive2: "};
 constexpr int kBarWidth = 40;
+
+// The log is what the user asked to see; once it cannot be written (the reader of a pipe went
+// away, as with `| head`) the run ends as an interruption does, status 141 as for SIGPIPE.
+[[noreturn]] void EndForLostLog() {
+  const int error = errno;
+  const std::string reason =
+      error != 0 ? std::error_code(error, std::generic_category()).message() : "write failed";
+  platform::EndCleanly("vesk-archive: cannot write the log to standard output (" + reason +
+                           "); the unfinished archive or file was removed",
+                       141);
+}
 
 }  // namespace
 
@@ -33,6 +49,7 @@ void TConsolePort::AddMessage(const std::string& message, bool onStatus, bool on
   if (onStatus && onlyStatus) return;
   ClearProgress();
   fLog << message << '\n' << std::flush;
+  if (!fLog) EndForLostLog();
   if (IsErrorLine(message)) ++fErrors;
   DrawProgress();
 }

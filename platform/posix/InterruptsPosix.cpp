@@ -36,22 +36,27 @@ void WriteAll(int fd, const std::string& text) {
   unsigned char number = 0;
   while (::read(gWakeUp[0], &number, 1) != 1) {
   }
-  RemoveUnfinishedFilesForGood();
-  // On a terminal the line replaces a progress bar that may stand there.
-  WriteAll(STDERR_FILENO, (::isatty(STDERR_FILENO) ? "\r\033[K" : "") + message + "\n");
-  ::_exit(128 + number);
+  EndCleanly(message, 128 + number);
 }
 
 }  // namespace
 
 void EndCleanlyOnInterrupt(const std::string& message) {
+  ::signal(SIGPIPE, SIG_IGN);
   if (::pipe2(gWakeUp, O_CLOEXEC) != 0) return;
   std::thread(WatchForInterrupts, message).detach();
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void EndCleanly(const std::string& message, int status) {
+  RemoveUnfinishedFilesForGood();
+  // On a terminal the line replaces a progress bar that may stand there.
+  WriteAll(STDERR_FILENO, (::isatty(STDERR_FILENO) ? "\r\033[K" : "") + message + "\n");
+  ::_exit(status);
 }
 
 }  // namespace vesk::platform

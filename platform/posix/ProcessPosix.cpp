@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -25,12 +26,28 @@ struct TSpawnSetup {
   int Pipe[2] = {-1, -1};
   posix_spawn_file_actions_t Actions{};
   bool HaveActions = false;
+  posix_spawnattr_t Attributes{};
+  bool HaveAttributes = false;
   ~TSpawnSetup() {
     for (int end : Pipe)
       if (end >= 0) ::close(end);
     if (HaveActions) posix_spawn_file_actions_destroy(&Actions);
+    if (HaveAttributes) posix_spawnattr_destroy(&Attributes);
   }
 };
+
+// An ignored signal stays ignored in a started program: this one ignores SIGPIPE, the child
+// gets the default back, as any program started from a shell has it.
+void DefaultSignalsForChild(TSpawnSetup& setup, const std::string& program) {
+  if (int error = posix_spawnattr_init(&setup.Attributes))
+    ThrowSystemError("Cannot start " + program, error);
+  setup.HaveAttributes = true;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&setup.Attributes, &defaults);
+  posix_spawnattr_setflags(&setup.Attributes, POSIX_SPAWN_SETSIGDEF);
+}
 
 // Windows programs begin with the letters "MZ"; the system does not run them by itself.
 bool IsWindowsProgram(const std::string& program) {
@@ -91,15 +108,17 @@ TPipedProcess::TPipedProcess(const std::string& commandLine,
   posix_spawn_file_actions_adddup2(&setup.Actions, setup.Pipe[1], STDERR_FILENO);
   const std::string folder = workingFolder.string();
   posix_spawn_file_actions_addchdir_np(&setup.Actions, folder.c_str());
+  DefaultSignalsForChild(setup, program);
 
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(environment);
   char** const childEnvironment = throughWine ? envp.data() : environ;
   pid_t pid = -1;
-  const int error =
-      arguments.front().find('/') != std::string::npos
-          ? posix_spawn(&pid, argv[0], &setup.Actions, nullptr, argv.data(), childEnvironment)
-          : posix_spawnp(&pid, argv[0], &setup.Actions, nullptr, argv.data(), childEnvironment);
+  const int error = arguments.front().find('/') != std::string::npos
+                        ? posix_spawn(&pid, argv[0], &setup.Actions, &setup.Attributes, argv.data(),
+                                      childEnvironment)
+                        : posix_spawnp(&pid, argv[0], &setup.Actions, &setup.Attributes,
+                                       argv.data(), childEnvironment);
   if (error == ENOENT && throughWine)
     throw EProcessError("Cannot start " + program +
                         ": it is a Windows program, and Wine is needed to run it here (no wine "

@@ -525,8 +525,8 @@ TEST_F(CliTest, ExtractOnAFullDiskLeavesNoPartialFile) {
 #endif
 }
 
-// Ctrl-C or a request to end while a large file is packed: the unfinished archive is removed,
-// one line says so, and the status is 128 + the signal.
+// Ctrl-C, a request to end or a closed terminal while a large file is packed: the unfinished
+// archive is removed, one line says so, and the status is 128 + the signal.
 TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
 #ifdef _WIN32
   GTEST_SKIP() << "Signals are POSIX; Windows sends console control events, which a test without a "
@@ -536,7 +536,9 @@ TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
   { std::ofstream(Path("in/meshes/huge.nif")); }
   fs::resize_file(Path("in/meshes/huge.nif"), 4'000'000'000);  // sparse: takes no room
   const fs::path temporary = Path("out.ba2.tmp");
-  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+  // SIGHUP: the terminal the run was started from was closed.
+  for (const auto& [signal, status] :
+       {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
     SCOPED_TRACE(signal);
     const pid_t child = fork();
     if (child == 0) {

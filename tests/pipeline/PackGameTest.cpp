@@ -10,6 +10,13 @@
 #include <csignal>
 #endif
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -158,6 +165,60 @@ TEST_F(PackGameTest, AFullDiskEndsTheArchiveWithOneError) {
   }
 #endif
 }
+
+#ifndef _WIN32
+// `pack-game ... | head`: once the log can no longer be written, the run ends as an interruption
+// does, with the unfinished archive removed, instead of being killed where it stands with it left.
+TEST_F(PackGameTest, AClosedLogEndsTheRunWithoutUnfinishedFiles) {
+  const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");
+  // One log line per packed file: far more than a pipe holds come while the archive is written.
+  for (int i = 0; i < 2000; ++i)
+    WriteFileBytes(data / ("meshes/m" + std::to_string(i) + ".nif"), MakeBytes(10, i));
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+#ifdef F_SETPIPE_SZ
+  fcntl(ends[1], F_SETPIPE_SZ, 4096);
+#endif
+  const std::string work = Path("work").string(), errors = Path("stderr.txt").string();
+  const std::string prefix = "WINEPREFIX=" + Prefix().Root().string(),
+                    home = "HOME=" + Path("home").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[0]);
+    close(ends[1]);
+    if (freopen(errors.c_str(), "w", stderr) == nullptr || chdir(work.c_str()) != 0) _exit(126);
+    char* environment[] = {const_cast<char*>(prefix.c_str()), const_cast<char*>(home.c_str()),
+                           const_cast<char*>("USER=tester"), nullptr};
+    execle(VESK_ARCHIVE_EXE, VESK_ARCHIVE_EXE, "pack-game", "sse", "--no-register",
+           static_cast<char*>(nullptr), environment);
+    _exit(127);
+  }
+  close(ends[1]);
+  // Read until the archive is being written, then go away as `head` does.
+  FILE* log = fdopen(ends[0], "r");
+  ASSERT_NE(log, nullptr);
+  bool packing = false;
+  for (char line[512]; !packing && std::fgets(line, sizeof line, log) != nullptr;)
+    packing = std::string_view(line).find("Starting Archive Packing.") != std::string_view::npos;
+  std::fclose(log);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(packing);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 141);
+  const Bytes errorText = ReadFileBytes(Path("stderr.txt"));
+  EXPECT_EQ(std::string(errorText.begin(), errorText.end()),
+            "vesk-archive: cannot write the log to standard output (Broken pipe); the unfinished "
+            "archive or file was removed\n");
+  // Neither the unfinished archive nor the unfinished set it was going into is left.
+  std::error_code none;
+  std::set<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(Path("work/VeskOutput"), none))
+    if (!entry.is_directory()) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, std::set<std::string>{});
+}
+#endif
 
 TEST_F(PackGameTest, PacksTheDetectedGame) {
   const fs::path data = Install("Skyrim Special Edition", "Skyrim.esm");

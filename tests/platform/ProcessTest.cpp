@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
 
 #include "platform/Process.h"
 #include "tests/support/TestSupport.h"
@@ -42,6 +44,28 @@ TEST_F(PipedProcessTest, OutputAndErrorShareThePipeAndTheFolderIsTheChild) {
   EXPECT_EQ(output, "two words\nerr\n" + std::filesystem::canonical(Path("work")).string() + "\n");
   EXPECT_EQ(process.Wait(), 3);
 }
+
+#ifdef __linux__
+// The command-line program ignores SIGPIPE; a program it starts gets the default back, as any
+// program started from a shell has it.
+TEST_F(PipedProcessTest, AnIgnoredSigpipeIsNotHandedToTheChild) {
+  const std::filesystem::path script = Path("bin/tool");
+  test::WriteFileBytes(script, test::ToBytes("#!/bin/sh\nexec grep SigIgn /proc/self/status\n"));
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  std::string output;
+  {
+    TPipedProcess process("\"" + script.string() + "\"", Dir());
+    char buffer[64];
+    while (const std::size_t got = process.Read(buffer, sizeof buffer)) output.append(buffer, got);
+    EXPECT_EQ(process.Wait(), 0);
+  }
+  std::signal(SIGPIPE, previous);
+  ASSERT_TRUE(output.starts_with("SigIgn:")) << output;
+  const unsigned long long ignored = std::stoull(output.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << output;
+}
+#endif
 
 TEST_F(PipedProcessTest, MissingProgramThrowsTheSystemsReason) {
   try {
