@@ -17,14 +17,19 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "app/HexToInt.h"
 #include "app/TextRules.h"
 #include "pipeline/BannedFileNames.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
+#include "platform/UnfinishedFiles.h"
 
 namespace vesk::app {
 namespace {
@@ -40,6 +45,19 @@ std::string NotDetectedHint(const TVeskGame& game) {
   if (SameText(game.ShortName, "FO76"))
     return " Run Scan and Repair in the Bethesda.net Launcher to restore registry keys.";
   return " Run its launcher to restore registry keys.";
+}
+
+// Removes the unfinished files and folders of abandoned work, on a thread of its own: a worker
+// stuck while it creates one holds their list, and quitting waits for that only briefly.
+void RemoveUnfinishedWork() {
+  constexpr std::chrono::seconds kPatience{2};
+  auto removed = std::make_shared<std::promise<void>>();
+  std::future<void> done = removed->get_future();
+  std::thread([removed] {
+    platform::RemoveUnfinishedFilesForGood();
+    removed->set_value();
+  }).detach();
+  done.wait_for(kPatience);
 }
 
 }  // namespace
@@ -189,9 +207,11 @@ void TVeskWindow::closeEvent(QCloseEvent* event) {
 // The running workers hold on to this window, its profiles and its lists, and one that hangs in
 // a system call can't be stopped. So the process ends here, once settings and log are saved,
 // without destroying anything a worker could still reach: no worker can outlive what it uses.
+// What the work had begun to write goes with it: half-written archives, a run's new output.
 void TVeskWindow::QuitLeavingWorkers() {
   AddMessage("Quit while work was still running; it was stopped unfinished.", false, false);
   FormDestroy();
+  RemoveUnfinishedWork();
   std::fflush(nullptr);
   std::_Exit(EXIT_SUCCESS);
 }

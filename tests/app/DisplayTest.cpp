@@ -303,6 +303,8 @@ class DisplayTest : public TWindowTest {
     QVERIFY2(log.ends_with("\r\nQuit while work was still running; it was stopped unfinished.\r\n"),
              log.c_str());
     QVERIFY(!fs::exists(WorkPath("VeskOutput/Skyrim Special Edition/VeskFile.bsa")));
+    // Nothing the run had begun is left: no folder of its new files, no half-written archive.
+    QVERIFY(!fs::exists(WorkPath("VeskOutput")) || fs::is_empty(WorkPath("VeskOutput")));
     fs::remove(root + "/" + kHungFile);
   }
 };
