@@ -3,6 +3,7 @@
 // `**` across levels (`a/**/b` matches `a/b` as well), `?` one character other than a separator.
 // Letters match in either case, and `\` and `/` are the same separator. Names and patterns are
 // UTF-8: `?` takes one character however many bytes it has.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,11 +36,33 @@ class TNamePattern {
     char32_t Char;  // skChar: the folded character
   };
 
+  // The steps as bits of one word (bit i for step i, the bit past the last for the match), for
+  // patterns short enough: a character then costs a few word operations and no allocation.
+  struct TStepBits {
+    std::array<std::uint64_t, 128> Ascii{};  // skChar steps, by their character
+    std::vector<std::pair<char32_t, std::uint64_t>> Other;  // skChar steps of any other one
+    std::uint64_t One = 0;
+    std::uint64_t Star = 0;
+    std::uint64_t Globstar = 0;
+    std::uint64_t Levels = 0;
+  };
+  static constexpr std::size_t kMostBitSteps = 63;
+
+  void MakeStepBits();
+  std::uint64_t CharBits(char32_t c) const;
+  std::uint64_t CloseBits(std::uint64_t active) const;
+  bool MatchesBits(std::string_view name) const;
+  bool MatchesSteps(std::string_view name) const;
   // Adds the steps that can be reached from active ones without consuming a character.
   void Close(std::vector<std::uint8_t>& active) const;
 
   std::string fText;
   std::vector<TStep> fSteps;
+  TStepBits fBits;
+  // The pattern's leading and trailing steps that are plain ASCII characters: the name must begin
+  // and end with them byte for byte, letter case and separator kind aside.
+  std::size_t fPrefix = 0;
+  std::size_t fSuffix = 0;
 };
 
 }  // namespace vesk

@@ -115,6 +115,47 @@ TEST(NamePatternTest, QuestionMarkIsOneCharacter) {
   ExpectMatches(kCharacterCases);
 }
 
+// The plain characters a pattern begins and ends with are checked against the name's ends first;
+// the name must still hold them apart, and a `**/` that fills no level needs no separator there.
+TEST(NamePatternTest, PlainEndsOfThePattern) {
+  constexpr PatternCase kEndCases[] = {
+      {"ab*ba", "abba", true},
+      {"ab*ba", "aba", false},
+      {"ab*ba", "ABxBA", true},
+      {"a*a", "a", false},
+      {"a?", "a", false},
+      {"**/**/", "", true},
+      {"a/**/", "a\\", true},
+      {"a/**/", "a", false},
+      {"a/**/b", "a\\b", true},
+      {"x/**/*.nif", "x\\a.nif", true},
+      {"x/**/*.nif", "y\\a.nif", false},
+      {"x/**/*.nif", "x\\a.nIF", true},
+      {"*.nif", "\xC3\xA9.nif", true},
+      {"*.nif", "a.ni\xC3\xA9", false},
+      {"\xC3\xA9*", "\xC3\xA9x", true},
+      {"*\xC3", "x\xC3", true},
+      {"*f", "\xC3" "f", true},
+      {"?f", "\xC3" "f", true},
+  };
+  ExpectMatches(kEndCases);
+}
+
+// Patterns of more than 63 steps are matched by the general path; both sides of the limit agree.
+TEST(NamePatternTest, LongPatterns) {
+  for (const std::size_t length : {62, 63, 64, 65, 200}) {
+    const std::string name(length, 'a');
+    const std::string starred = "*" + name.substr(1);
+    const std::string questioned = name.substr(0, length - 1) + "?";
+    EXPECT_TRUE(TNamePattern(name).Matches(name)) << length;
+    EXPECT_TRUE(TNamePattern(starred).Matches(name)) << length;
+    EXPECT_TRUE(TNamePattern(questioned).Matches(name)) << length;
+    EXPECT_FALSE(TNamePattern(starred).Matches(name.substr(2))) << length;
+    EXPECT_FALSE(TNamePattern(questioned).Matches(name + "a")) << length;
+    EXPECT_TRUE(TNamePattern("**/" + starred).Matches("x\\" + name)) << length;
+  }
+}
+
 // A backtracking matcher takes exponential time on stars that can each take any part of a long
 // name that ends in a mismatch; this one answers at once.
 TEST(NamePatternTest, ManyStarsOverALongNameThatDoesNotMatch) {
