@@ -39,6 +39,14 @@ const TBSFileFO4* TextureOf(const TTreeFile& file) {
   return record ? *record : nullptr;
 }
 
+// The folder's shown files by name, taken from its files, which are kept in name order.
+void ShowFilesByName(TTreeFolder& folder, const std::vector<TTreeFile>& files, bool ascending) {
+  folder.ShownFiles.clear();
+  for (std::uint32_t file : folder.Files)
+    if (files[file].Shown) folder.ShownFiles.push_back(file);
+  if (!ascending) std::reverse(folder.ShownFiles.begin(), folder.ShownFiles.end());
+}
+
 }  // namespace
 
 const char* CompressionName(TCompression compression) {
@@ -77,7 +85,11 @@ TArchiveTree::TArchiveTree(std::shared_ptr<TBSArchive> archive)
   if (!IsSkyrimFamily(fArchive->ArchiveType()))
     for (std::size_t i = 0; i < fFiles.size(); ++i)
       fSizes[i] = fArchive->ExtractedFileSize(fFiles[i].Record);
+  // Each filter then shows files by name without sorting them again.
   for (TTreeFolder& folder : fFolders) {
+    std::stable_sort(folder.Files.begin(), folder.Files.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return NameLess(fFiles[a].Leaf, fFiles[b].Leaf);
+    });
     folder.ShownFolders = folder.Folders;
     folder.ShownFiles = folder.Files;
   }
@@ -248,7 +260,10 @@ void TArchiveTree::Reorder() {
   };
   for (TTreeFolder& folder : fFolders) {
     std::sort(folder.ShownFolders.begin(), folder.ShownFolders.end(), folderLess);
-    std::sort(folder.ShownFiles.begin(), folder.ShownFiles.end(), fileLess);
+    if (fSortColumn == TTreeColumn::tcName)
+      ShowFilesByName(folder, fFiles, fAscending);
+    else
+      std::sort(folder.ShownFiles.begin(), folder.ShownFiles.end(), fileLess);
   }
   NumberRows();
 }

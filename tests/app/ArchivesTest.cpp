@@ -201,6 +201,49 @@ class ArchivesTest : public TWindowTest {
     }
   }
 
+  // Rows follow the order chosen in the header through every filter, letter case aside, whatever
+  // the archive's own order (here capitals first).
+  void rowsKeepTheSortOrderThroughFilters() {
+    const std::string path = WorkPath("Order.ba2");
+    WriteArchive(path, baFO4,
+                 {{"m\\C.nif", MakeBytes(100, 1)},
+                  {"m\\D.nif", MakeBytes(400, 2)},
+                  {"m\\a.dds", MakeBytes(200, 3)},
+                  {"m\\b.nif", MakeBytes(300, 4)}});
+    auto window = MakeWindow();
+    window->OpenArchives({path});
+    TArchiveView* view = View(*window);
+    const TArchiveTreeModel& model = view->Model();
+    const struct {
+      const char* Column;
+      Qt::SortOrder Order;
+      const char* Filter;
+      QStringList Rows;
+    } cases[] = {
+        {"Name", Qt::AscendingOrder, "", {"a.dds", "b.nif", "C.nif", "D.nif"}},
+        {"Name", Qt::DescendingOrder, "", {"D.nif", "C.nif", "b.nif", "a.dds"}},
+        {"Name", Qt::DescendingOrder, "m/*.nif", {"D.nif", "C.nif", "b.nif"}},
+        {"Name", Qt::AscendingOrder, "m/*.nif", {"b.nif", "C.nif", "D.nif"}},
+        {"Name", Qt::AscendingOrder, "m/?.*", {"a.dds", "b.nif", "C.nif", "D.nif"}},
+        {"Size", Qt::AscendingOrder, "m/*.nif", {"C.nif", "b.nif", "D.nif"}},
+        {"Size", Qt::AscendingOrder, "", {"C.nif", "a.dds", "b.nif", "D.nif"}},
+        {"Size", Qt::DescendingOrder, "m/*", {"D.nif", "b.nif", "a.dds", "C.nif"}},
+    };
+    for (const auto& c : cases) {
+      int column = 0;
+      while (model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() !=
+             QLatin1String(c.Column))
+        ++column;
+      Tree(view)->sortByColumn(column, c.Order);
+      view->SetFilterText(QString::fromUtf8(c.Filter));
+      const QModelIndex folder = Child(model, {}, QStringLiteral("m"));
+      QStringList rows;
+      for (int row = 0; row < model.rowCount(folder); ++row)
+        rows << model.index(row, 0, folder).data().toString();
+      QCOMPARE(rows, c.Rows);
+    }
+  }
+
   void previewShowsTextPicturesAndBytes() {
     QImage picture(8, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
