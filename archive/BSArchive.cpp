@@ -8,11 +8,11 @@
 #include "archive/ArchiveLock.h"
 #include "archive/RelativeName.h"
 #include "archive/TableSurvey.h"
-#include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/FileOperations.h"
 #include "platform/Paths.h"
 #include "platform/PerThread.h"
+#include "platform/TemporaryFile.h"
 #include "platform/UnfinishedFiles.h"
 
 namespace vesk {
@@ -28,10 +28,6 @@ std::string UnknownVersionMessage(std::uint32_t version) {
 }
 
 }  // namespace
-
-std::filesystem::path WritingPathFor(const std::string& aFileName) {
-  return platform::ToFsPath(aFileName + ".tmp");
-}
 
 void CheckArchiveNames(TBSArchiveType aType, std::span<const std::string> aNames) {
   const TArchiveFormat* format = FormatOfType(aType);
@@ -84,17 +80,11 @@ void TBSArchive::CreateArchive(const std::string& aFileName, TBSArchiveType aTyp
     format->Layout(*this, *this, aFilesList);
     // Written under a temporary name until Save, so a failed build never replaces an
     // existing archive and leaves nothing behind.
-    fWritingPath = WritingPathFor(aFileName);
-    try {
-      platform::CreateUnfinished(fWritingPath, [&] {
-        fStream = std::make_unique<TBaseCachedFileStream>(fWritingPath,
-                                                          platform::TFileMode::fmCreate, aFileName);
-      });
-    } catch (const platform::EFileError& e) {
-      // The user asked for the archive; the temporary name is ours.
-      throw platform::EFileError(
-          platform::NamingTheTarget(e.what(), fWritingPath, platform::ToFsPath(aFileName)));
-    }
+    fWritingPath = platform::CreateTemporaryBeside(
+        platform::ToFsPath(aFileName), [&](const std::filesystem::path& path) {
+          fStream = std::make_unique<TBaseCachedFileStream>(
+              path, platform::TFileMode::fmCreateNew, aFileName);
+        });
     fFileName = aFileName;
     fStates = stWriting;
     fStream->WriteZeros(fDataOffset);

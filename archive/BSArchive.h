@@ -21,9 +21,6 @@
 
 namespace vesk {
 
-// Where an archive is written until Save moves it to its own name.
-std::filesystem::path WritingPathFor(const std::string& aFileName);
-
 struct TPreparedFile;
 class TTableSurvey;
 

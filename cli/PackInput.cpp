@@ -17,6 +17,7 @@
 #include "platform/FileOperations.h"
 #include "platform/FolderEntries.h"
 #include "platform/Paths.h"
+#include "platform/TemporaryFile.h"
 
 namespace vesk::cli {
 namespace {
@@ -139,14 +140,18 @@ struct TOutputFile {
   std::uintmax_t Size;
 };
 
-// The archive and its temporary file, as far as they exist now.
+// The archive and the temporary files that writers of it left (an interrupted run's), as far as
+// they exist now.
 std::vector<TOutputFile> ExistingOutputFiles(const std::string& archive) {
+  const fs::path path = platform::ToFsPath(archive);
   std::vector<TOutputFile> outputs;
-  for (const fs::path& path : {platform::ToFsPath(archive), WritingPathFor(archive)}) {
-    std::error_code error;
-    const std::uintmax_t size = platform::FileSize(path, error);
-    if (!error) outputs.push_back({path, size});
-  }
+  std::error_code error;
+  const std::uintmax_t size = platform::FileSize(path, error);
+  if (!error) outputs.push_back({path, size});
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  for (const platform::TFolderEntry& entry : platform::ReadFolder(folder, error))
+    if (entry.IsFile && !entry.IsLink && platform::IsTemporaryNameFor(entry.Path, path))
+      outputs.push_back({entry.Path, entry.Size});
   return outputs;
 }
 

@@ -1,37 +1,16 @@
 #include "platform/AtomicFile.h"
 
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <system_error>
 
 #include "platform/File.h"
 #include "platform/FileOperations.h"
 #include "platform/PartialFile.h"
 #include "platform/Paths.h"
-#include "platform/UnfinishedFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
-
-// A name of its own per write, so two writers of one file do not share a temporary file.
-fs::path TemporaryBeside(const fs::path& path) {
-  std::random_device random;
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-  fs::path temporary = path;
-  temporary += suffix;
-  return temporary;
-}
-
-std::string NamingTheTarget(std::string message, const fs::path& temporary,
-                            const fs::path& target) {
-  const std::string temporaryText = FromFsPath(temporary);
-  if (const auto at = message.find(temporaryText); at != std::string::npos)
-    message.replace(at, temporaryText.size(), FromFsPath(target));
-  return message;
-}
 
 namespace {
 
@@ -70,17 +49,17 @@ void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byt
 }
 
 std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target) {
-  const fs::path temporary = TemporaryBeside(target);
-  std::error_code error;
-  CreateUnfinished(temporary, [&] {
-    CopyFileOver(source, temporary, error);
-  });
-  if (!error) MoveFileOver(temporary, target, error);
-  if (error)
-    RemoveUnfinished(temporary);
-  else
-    ForgetUnfinished(temporary);
-  return error;
+  try {
+    const TFileHandle from(source, TFileMode::fmOpenReadShared);
+    TPartialFile copy(target);
+    if (!copy.File().CopyFrom(from, 0, static_cast<std::uint64_t>(from.Size())))
+      copy.ThrowWriteError();
+    copy.Complete();
+    return {};
+  } catch (const EFileError& e) {
+    // A source that ends early is the one failure without a system error.
+    return e.Code() ? e.Code() : std::make_error_code(std::errc::io_error);
+  }
 }
 
 }  // namespace vesk::platform

@@ -11,19 +11,14 @@
 
 namespace vesk::platform {
 
-// A free name for a temporary file in the folder of `path`: its name with a random suffix.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& path);
-// `message` with the temporary file's path replaced by the target's: users know only the target.
-std::string NamingTheTarget(std::string message, const std::filesystem::path& temporary,
-                            const std::filesystem::path& target);
-
 // Throws EFileError naming the file ("... The file is read-only." for one); the temporary file is
 // removed again on failure.
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Copies `source` over `target` through a temporary file beside the target, so a copy cut short
 // (a full disk, a crash, Ctrl-C) never leaves a truncated file under the target's name. Returns
-// the system's reason on failure; the temporary file is gone either way.
+// the system's reason on failure; the temporary file is gone either way. A link at `target` is
+// replaced by the copy, not followed.
 std::error_code CopyFileAtomically(const std::filesystem::path& source,
                                    const std::filesystem::path& target);
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace vesk::platform {
 class EFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  EFileError(const std::string& message, std::error_code code)
+      : std::runtime_error(message), fCode(code) {}
+  // The system's error, when the failure came from the system.
+  std::error_code Code() const { return fCode; }
+
+ private:
+  std::error_code fCode;
 };
 
 // The form every file error takes: '<action> "<file>". <reason>', as in
@@ -25,14 +33,16 @@ std::string FileErrorText(std::string_view action, std::string_view file, std::s
 
 enum class TFileMode {
   fmCreate,         // create or replace, held without sharing
-  fmCreateNoLink,   // create or replace for writing; a link at the path is refused, not followed
+  fmCreateNew,      // create a new file, read and write; fails (file_exists) when anything is at
+                    // the path, a link too: nothing there is ever opened or followed
   fmOpenRead,       // read-only, others may read but not write
   fmOpenReadShared  // read-only, full sharing (loose files being packed)
 };
 
 class TFileHandle {
  public:
-  // Throws EFileError 'Cannot create file "<path>". <reason>' or 'Cannot open file ...'.
+  // Throws EFileError 'Cannot create file "<path>". <reason>' or 'Cannot open file ...', with the
+  // system's error.
   TFileHandle(const std::filesystem::path& path, TFileMode mode);
   ~TFileHandle();
   TFileHandle(const TFileHandle&) = delete;
@@ -55,8 +65,9 @@ class TFileHandle {
   std::int64_t Size() const;
   // Closes now; reports a failure of the final write-back as false.
   bool Close();
-  // The system's reason for the last failed Write, CopyFrom or Close.
+  // The system's reason for the last failed Write, CopyFrom or Close, as text and as the error.
   std::string ErrorText() const;
+  std::error_code Error() const;
   // Throws EFileError naming this file: it held fewer bytes than it should.
   [[noreturn]] void ThrowEndedEarly() const;
 

@@ -1,21 +1,17 @@
 #include "platform/PartialFile.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"
 #include "platform/Paths.h"
+#include "platform/TemporaryFile.h"
 #include "platform/UnfinishedFiles.h"
 
 namespace vesk::platform {
 
 namespace fs = std::filesystem;
 
-TPartialFile::TPartialFile(fs::path target)
-    : fTarget(std::move(target)), fTemporary(TemporaryBeside(fTarget)) {
-  try {
-    CreateUnfinished(fTemporary, [&] { fFile.emplace(fTemporary, TFileMode::fmCreateNoLink); });
-  } catch (const EFileError& e) {
-    throw EFileError(NamingTheTarget(e.what(), fTemporary, fTarget));
-  }
+TPartialFile::TPartialFile(fs::path target) : fTarget(std::move(target)) {
+  fTemporary = CreateTemporaryBeside(
+      fTarget, [&](const fs::path& path) { fFile.emplace(path, TFileMode::fmCreateNew); });
 }
 
 TPartialFile::~TPartialFile() {
@@ -30,13 +26,15 @@ void TPartialFile::Complete(std::optional<fs::perms> permissions) {
   if (permissions) SetFilePermissions(fTemporary, *permissions, error);
   if (!error) MoveFileOver(fTemporary, fTarget, error);
   if (error)
-    throw EFileError(FileErrorText("Cannot replace file", FromFsPath(fTarget), error.message()));
+    throw EFileError(FileErrorText("Cannot replace file", FromFsPath(fTarget), error.message()),
+                     error);
   fCompleted = true;
   ForgetUnfinished(fTemporary);
 }
 
 void TPartialFile::ThrowWriteError() const {
-  throw EFileError(FileErrorText("Cannot write file", FromFsPath(fTarget), fFile->ErrorText()));
+  throw EFileError(FileErrorText("Cannot write file", FromFsPath(fTarget), fFile->ErrorText()),
+                   fFile->Error());
 }
 
 }  // namespace vesk::platform

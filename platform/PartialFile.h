@@ -11,7 +11,8 @@ namespace vesk::platform {
 
 class TPartialFile {
  public:
-  // Creates the temporary file; a link at its path is refused. Errors name the target.
+  // Creates the temporary file, under a name of its own (see TemporaryFile.h). Errors name the
+  // target.
   explicit TPartialFile(std::filesystem::path target);
   // Removes the temporary file unless it was completed.
   ~TPartialFile();

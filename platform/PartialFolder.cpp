@@ -1,10 +1,10 @@
 #include "platform/PartialFolder.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
+#include "platform/TemporaryFile.h"
 #include "platform/UnfinishedFiles.h"
 
 namespace vesk::platform {

@@ -12,18 +12,19 @@ namespace vesk::platform {
 namespace {
 
 [[noreturn]] void ThrowOpenError(const std::filesystem::path& path, TFileMode mode, int error) {
-  const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNoLink
+  const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNew
                          ? "Cannot create file"
                          : "Cannot open file";
-  throw EFileError(FileErrorText(verb, path.string(), std::strerror(error)));
+  throw EFileError(FileErrorText(verb, path.string(), std::strerror(error)),
+                   std::error_code(error, std::generic_category()));
 }
 
 }  // namespace
 
 TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fPath(path) {
-  if (mode == TFileMode::fmCreateNoLink) {
-    // Write-only, so a directory fails the open itself and no fstat is needed.
-    fHandle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (mode == TFileMode::fmCreateNew) {
+    // O_EXCL fails on anything at the path, a dangling link too; nothing needs checking after.
+    fHandle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fHandle < 0) ThrowOpenError(path, mode, errno);
     return;
   }
@@ -130,6 +131,10 @@ bool TFileHandle::Close() {
 
 std::string TFileHandle::ErrorText() const {
   return std::strerror(fError);
+}
+
+std::error_code TFileHandle::Error() const {
+  return {fError, std::generic_category()};
 }
 
 }  // namespace vesk::platform

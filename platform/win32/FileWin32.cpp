@@ -22,9 +22,9 @@ TOpenMode OpenModeOf(TFileMode mode) {
     case TFileMode::fmCreate:
       // The create mode also reads back: tables are patched after the data is written.
       return {GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS};
-    case TFileMode::fmCreateNoLink:
-      // The reparse point itself is opened, never what it points to.
-      return {GENERIC_WRITE, 0, CREATE_ALWAYS,
+    case TFileMode::fmCreateNew:
+      // CREATE_NEW fails on anything at the path, a reparse point too, which is never followed.
+      return {GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT};
     case TFileMode::fmOpenRead:
       return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
@@ -48,10 +48,12 @@ TFileHandle::TFileHandle(const std::filesystem::path& path, TFileMode mode) : fP
   HANDLE handle = CreateFileW(LongPathForm(path).c_str(), open.Access, open.Share, nullptr, open.Disposition,
                               open.Flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNoLink
+    const DWORD error = GetLastError();
+    const char* verb = mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNew
                            ? "Cannot create file"
                            : "Cannot open file";
-    throw EFileError(FileErrorText(verb, PathText(path), SystemErrorMessage(GetLastError())));
+    throw EFileError(FileErrorText(verb, PathText(path), SystemErrorMessage(error)),
+                     Win32Error(error));
   }
   fHandle = handle;
 }
@@ -127,6 +129,10 @@ bool TFileHandle::Close() {
 
 std::string TFileHandle::ErrorText() const {
   return SystemErrorMessage(fError);
+}
+
+std::error_code TFileHandle::Error() const {
+  return Win32Error(fError);
 }
 
 // Windows has no copy between two open handles; the buffered copy does it all.

@@ -42,6 +42,9 @@ std::error_code Win32Error(unsigned long error) {
       return std::make_error_code(std::errc::no_such_file_or_directory);
     case ERROR_DIRECTORY:
       return std::make_error_code(std::errc::not_a_directory);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return std::make_error_code(std::errc::file_exists);
     default:
       return {static_cast<int>(error), std::system_category()};
   }

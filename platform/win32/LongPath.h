@@ -12,8 +12,8 @@ namespace vesk::platform {
 // ("\\?\UNC\" for a share); a shorter one as it is, so the system reads it as it always has.
 std::wstring LongPathForm(const std::filesystem::path& path);
 
-// The error of a failed Win32 call: a missing file or folder as the portable condition, so callers
-// can tell it from other failures; otherwise the system's own code, with the system's text.
+// The error of a failed Win32 call: a missing file or folder, or one that exists already, as the
+// portable condition, so callers can tell it from other failures; otherwise the system's own code, with the system's text.
 std::error_code Win32Error(unsigned long error);
 // The same for GetLastError().
 std::error_code LastWin32Error();

@@ -146,7 +146,7 @@ TEST_F(BA2GeneralTest, RefusalsLeaveTheArchiveWritableAndWriteNothing) {
   std::vector<std::string> none;
   EXPECT_EQ(ErrorOf([&] { archive.CreateArchive(ArchivePath(), baFO4, none); }),
             "Archive requires predefined files list");
-  EXPECT_FALSE(std::filesystem::exists(ArchivePath() + ".tmp"));
+  EXPECT_EQ(test::TemporaryFilesFor(ArchivePath()), std::vector<std::filesystem::path>{});
 
   std::vector<std::string> names = {"x", "y", "z"};  // only the count matters
   archive.CreateArchive(ArchivePath(), baFO4, names);

@@ -281,9 +281,9 @@ TEST_F(BA2TextureTest, ATextureThatNoLongerFitsItsReservedTableIsNeverSaved) {
     archive.SetDDSInfoProc(test::InfoFromMemory({{"t", c.listed}}));
     std::vector<std::string> names = {"t"};
     archive.CreateArchive(ArchivePath(), baFO4dds, names);
-    const auto sizeBefore = std::filesystem::file_size(ArchivePath() + ".tmp");
+    const auto sizeBefore = std::filesystem::file_size(test::TemporaryFileFor(ArchivePath()));
     EXPECT_EQ(ErrorOf([&] { archive.AddFile("textures\\t.dds", c.added); }), c.addError);
-    EXPECT_EQ(std::filesystem::file_size(ArchivePath() + ".tmp") == sizeBefore,
+    EXPECT_EQ(std::filesystem::file_size(test::TemporaryFileFor(ArchivePath())) == sizeBefore,
               !c.addError.empty());
     EXPECT_EQ(ErrorOf([&] { archive.Save(); }), c.saveError);
     archive.Close();
@@ -332,11 +332,11 @@ TEST_F(BA2TextureTest, ArraysAndVolumesAreRefusedByNameBeforeAnythingIsWritten) 
     archive.SetDDSInfoProc(test::InfoFromMemory({{"t", c.dds}}));
     std::vector<std::string> names = {"t"};
     archive.CreateArchive(ArchivePath(), baFO4dds, names);
-    const auto sizeBefore = std::filesystem::file_size(ArchivePath() + ".tmp");
+    const auto sizeBefore = std::filesystem::file_size(test::TemporaryFileFor(ArchivePath()));
     EXPECT_EQ(ErrorOf([&] { archive.AddFile("textures\\sky.dds", c.dds); }),
               "DDS texture arrays and volume textures cannot be stored in a texture archive: "
               "textures\\sky.dds");
-    EXPECT_EQ(std::filesystem::file_size(ArchivePath() + ".tmp"), sizeBefore);
+    EXPECT_EQ(std::filesystem::file_size(test::TemporaryFileFor(ArchivePath())), sizeBefore);
     EXPECT_NE(ErrorOf([&] { archive.Save(); }), "");
     archive.Close();
     EXPECT_TRUE(std::filesystem::is_empty(Dir()));

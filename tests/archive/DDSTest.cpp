@@ -261,7 +261,7 @@ TEST_F(DDSTest, GetDDSInfoReadsTheShapeAndRefusesWhatIsNoDDS) {
     const std::string output = Path("out.ba2").string();
     EXPECT_EQ(ErrorOf([&] { archive.CreateArchive(output, baFO4dds, names); }),
               "Not a valid DDS file: " + path);
-    EXPECT_FALSE(std::filesystem::exists(output + ".tmp"));
+    EXPECT_EQ(test::TemporaryFilesFor(output), std::vector<std::filesystem::path>{});
   }
 }
 

@@ -39,7 +39,7 @@ TEST_F(TES4WriteTest, WorkedLayoutOfOneMeshIsByteExact) {
   expected.Text(std::string_view("a.nif\0", 6));
   expected.Text("mesh!");
   EXPECT_EQ(test::ReadFileBytes(ArchivePath()), expected.bytes);
-  EXPECT_FALSE(std::filesystem::exists(ArchivePath() + ".tmp"));
+  EXPECT_EQ(test::TemporaryFilesFor(ArchivePath()), std::vector<std::filesystem::path>{});
 }
 
 struct FlagCase {
@@ -216,9 +216,9 @@ TEST_F(TES4WriteTest, AddAndSaveFailures) {
             "File is missing the folder part: c.nif");
   archive.AddFile("meshes\\b.nif", Bytes{3});
   EXPECT_EQ(ErrorOf([&] { archive.Save(); }), "Archived file has no data: meshes\\a.nif");
-  EXPECT_TRUE(std::filesystem::exists(ArchivePath() + ".tmp"));
+  EXPECT_EQ(test::TemporaryFilesFor(ArchivePath()).size(), 1u);
   archive.Close();
-  EXPECT_FALSE(std::filesystem::exists(ArchivePath() + ".tmp"));
+  EXPECT_EQ(test::TemporaryFilesFor(ArchivePath()), std::vector<std::filesystem::path>{});
   EXPECT_FALSE(std::filesystem::exists(ArchivePath()));
 }
 

@@ -74,7 +74,7 @@ TEST_P(WriteFailureTest, EndsTheArchiveAndKeepsTheEarlierOne) {
     EXPECT_EQ(test::ErrorOf([&] { archive.Save(); }), Expected());
   }
   archive.Close();
-  EXPECT_FALSE(fs::exists(WritingPathFor(Output().string())));
+  EXPECT_EQ(test::TemporaryFilesFor(Output()), std::vector<fs::path>{});
   EXPECT_EQ(test::ReadFileBytes(Output()), fEarlier);
 }
 
@@ -97,11 +97,11 @@ TEST_P(WriteFailureTest, SaveFailsWhenTheTablesCannotBeWritten) {
   archive.AddFiles(Root().string(), fPaths, GetParam().threads);
   {
     const test::FileSizeLimit limit(
-        static_cast<std::uint64_t>(fs::file_size(WritingPathFor(Output().string()))));
+        static_cast<std::uint64_t>(fs::file_size(test::TemporaryFileFor(Output()))));
     EXPECT_EQ(test::ErrorOf([&] { archive.Save(); }), Expected());
   }
   archive.Close();
-  EXPECT_FALSE(fs::exists(WritingPathFor(Output().string())));
+  EXPECT_EQ(test::TemporaryFilesFor(Output()), std::vector<fs::path>{});
   EXPECT_EQ(test::ReadFileBytes(Output()), fEarlier);
 }
 
@@ -133,7 +133,7 @@ TEST_F(CannotFitTest, RefusedBeforeAnyDataIsWritten) {
     EXPECT_EQ(test::ErrorOf([&] { archive.AddFiles(Path("data").string(), paths, 2); }),
               "Archive data would pass 4 GiB with file: meshes\\e.nif");
     // At most the zeros that stand for the tables: no file's data.
-    EXPECT_LE(static_cast<std::int64_t>(fs::file_size(WritingPathFor(Path("out.bsa").string()))),
+    EXPECT_LE(static_cast<std::int64_t>(fs::file_size(test::TemporaryFileFor(Path("out.bsa")))),
               archive.DataOffset());
   }
 }

@@ -93,7 +93,7 @@ TEST_F(CliTest, TexturesComeBackWithTheirPixelDataBehindARebuiltHeader) {
   EXPECT_EQ(refused.Err, "vesk-archive: error: Only .dds files can go into a texture archive: " +
                              P("in/textures/readme.txt") + "\n");
   EXPECT_FALSE(fs::exists(Path("u.ba2")));
-  EXPECT_FALSE(fs::exists(Path("u.ba2.tmp")));
+  EXPECT_EQ(test::TemporaryFilesFor(Path("u.ba2")), std::vector<fs::path>{});
 }
 
 TEST_F(CliTest, ListAndInfoDescribeTheArchive) {
@@ -271,17 +271,20 @@ TEST_F(CliTest, PackingAgainLeavesOutTheArchiveItWrites) {
     std::string skippedLines;
     if (!c.skipped.empty())
       skippedLines = "Skipped the output archive inside the packed folder: " + c.skipped + "\n";
+    std::vector<fs::path> staleTemporaries;
     if (c.staleTemporary) {
-      test::WriteFileBytes(c.archive + ".tmp", test::ToBytes("left by an interrupted run"));
-      skippedLines +=
-          "Skipped the output archive inside the packed folder: " + c.skipped + ".tmp\n";
+      staleTemporaries.push_back(c.archive + ".0123abcd.tmp");
+      test::WriteFileBytes(staleTemporaries[0], test::ToBytes("left by an interrupted run"));
+      skippedLines += "Skipped the output archive inside the packed folder: " + c.skipped +
+                      ".0123abcd.tmp\n";
     }
     const RunResult second = Run(pack);
     ASSERT_EQ(second.Code, 0) << second.Err;
     EXPECT_EQ(second.Err, skippedLines);
     EXPECT_EQ(second.Out.rfind("Packed 3 files: ", 0), 0u) << second.Out;
     EXPECT_EQ(SortedLines(Run({"list", c.archive}).Out), listed);
-    EXPECT_FALSE(fs::exists(c.archive + ".tmp"));
+    // Another run's file is left alone: the run may still be going.
+    EXPECT_EQ(test::TemporaryFilesFor(c.archive), staleTemporaries);
   }
 }
 
@@ -399,7 +402,7 @@ TEST_F(CliTest, PackRefusalsNameTheFile) {
     EXPECT_EQ(result.Code, 1);
     EXPECT_EQ(result.Err, "vesk-archive: error: " + c.error + "\n");
     EXPECT_FALSE(fs::exists(Path("a.ba2")));
-    EXPECT_FALSE(fs::exists(Path("a.ba2.tmp")));
+    EXPECT_EQ(test::TemporaryFilesFor(Path("a.ba2")), std::vector<fs::path>{});
   }
 }
 
@@ -492,7 +495,7 @@ TEST_F(CliTest, PackOnAFullDiskKeepsTheEarlierArchive) {
       EXPECT_EQ(result.Err, "vesk-archive: error: Cannot write file \"" + P("out.bsa") +
                                 "\". File too large\n");
       EXPECT_EQ(test::ReadFileBytes(Path("out.bsa")), earlier);
-      EXPECT_FALSE(fs::exists(Path("out.bsa.tmp")));
+      EXPECT_EQ(test::TemporaryFilesFor(Path("out.bsa")), std::vector<fs::path>{});
     }
 #endif
 }
@@ -535,7 +538,6 @@ TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
   fs::create_directories(Path("in/meshes"));
   { std::ofstream(Path("in/meshes/huge.nif")); }
   fs::resize_file(Path("in/meshes/huge.nif"), 4'000'000'000);  // sparse: takes no room
-  const fs::path temporary = Path("out.ba2.tmp");
   // SIGHUP: the terminal the run was started from was closed.
   for (const auto& [signal, status] :
        {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
@@ -548,8 +550,10 @@ TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
       _exit(127);
     }
     // The temporary archive appears as soon as packing starts; copying 4 GB takes far longer.
-    for (int waited = 0; !fs::exists(temporary) && waited < 60'000; waited += 5) usleep(5'000);
-    ASSERT_TRUE(fs::exists(temporary));
+    const fs::path archive = Path("out.ba2");
+    for (int waited = 0; test::TemporaryFilesFor(archive).empty() && waited < 60'000; waited += 5)
+      usleep(5'000);
+    ASSERT_EQ(test::TemporaryFilesFor(archive).size(), 1u);
     kill(child, signal);
     int wait = 0;
     ASSERT_EQ(waitpid(child, &wait, 0), child);
@@ -557,8 +561,8 @@ TEST_F(CliTest, InterruptedPackLeavesNothingBehind) {
     EXPECT_EQ(WEXITSTATUS(wait), status);
     EXPECT_EQ(ReadText(Path("stderr.txt")),
               "vesk-archive: interrupted; the unfinished archive or file was removed\n");
-    EXPECT_FALSE(fs::exists(temporary));
-    EXPECT_FALSE(fs::exists(Path("out.ba2")));
+    EXPECT_EQ(test::TemporaryFilesFor(archive), std::vector<fs::path>{});
+    EXPECT_FALSE(fs::exists(archive));
   }
 #endif
 }

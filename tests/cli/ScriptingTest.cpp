@@ -60,7 +60,7 @@ class ScriptingTest : public CliTest {
     EXPECT_EQ(run.Code, 1);
     EXPECT_EQ(run.Err, "vesk-archive: error: " + message + "\n");
     EXPECT_FALSE(fs::exists(Path("a.bsa")));
-    EXPECT_FALSE(fs::exists(Path("a.bsa.tmp")));
+    EXPECT_EQ(test::TemporaryFilesFor(Path("a.bsa")), std::vector<fs::path>{});
   }
 };
 

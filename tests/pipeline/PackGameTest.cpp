@@ -161,7 +161,7 @@ TEST_F(PackGameTest, AFullDiskEndsTheArchiveWithOneError) {
     EXPECT_EQ(run.Err, "vesk-archive: error: the packing run logged 1 error\n");
     const fs::path output = Path(NativePath("work/VeskOutput/Skyrim Special Edition"));
     EXPECT_FALSE(fs::exists(output / "VeskFile.bsa"));
-    EXPECT_FALSE(fs::exists(output / "VeskFile.bsa.tmp"));
+    EXPECT_EQ(test::TemporaryFilesFor(output / "VeskFile.bsa"), std::vector<fs::path>{});
   }
 #endif
 }

@@ -15,16 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileTest : public test::TempDirTest {
- protected:
-  std::vector<std::string> Entries(const fs::path& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(FromFsPath(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+class AtomicFileTest : public test::TempDirTest {};
+
+using test::EntryNames;
 
 TEST_F(AtomicFileTest, ReplacesAnExistingFileAndLeavesNothingElse) {
   const fs::path path = Path("VeskFile.esm");
@@ -34,7 +27,7 @@ TEST_F(AtomicFileTest, ReplacesAnExistingFileAndLeavesNothingElse) {
   EXPECT_EQ(test::ReadFileBytes(path), contents);
   WriteFileAtomically(path, {});
   EXPECT_TRUE(test::ReadFileBytes(path).empty());
-  EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"VeskFile.esm"});
+  EXPECT_EQ(EntryNames(Dir()), std::vector<std::string>{"VeskFile.esm"});
 }
 
 TEST_F(AtomicFileTest, AReplaceThatFailsKeepsWhatWasThereAndNamesTheFile) {
@@ -49,7 +42,7 @@ TEST_F(AtomicFileTest, AReplaceThatFailsKeepsWhatWasThereAndNamesTheFile) {
         << e.what();
   }
   EXPECT_EQ(test::ReadFileBytes(folder / "inside.txt"), test::ToBytes("kept"));
-  EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"plugins.txt"});
+  EXPECT_EQ(EntryNames(Dir()), std::vector<std::string>{"plugins.txt"});
 }
 
 // A read-only file is refused, as writing it in place would be, and stays as it was; the rename
@@ -69,7 +62,7 @@ TEST_F(AtomicFileTest, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(test::ReadFileBytes(path), test::ToBytes("mine"));
-  EXPECT_EQ(Entries(Dir()), std::vector<std::string>{"plugins.txt"});
+  EXPECT_EQ(EntryNames(Dir()), std::vector<std::string>{"plugins.txt"});
 }
 
 #ifndef _WIN32
@@ -99,11 +92,11 @@ TEST_F(AtomicFileTest, ACopyCutShortKeepsTheEarlierFile) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy did not fail";
   EXPECT_EQ(test::ReadFileBytes(target), test::ToBytes("earlier"));
-  EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{"VeskFile.bsa"});
+  EXPECT_EQ(EntryNames(target.parent_path()), std::vector<std::string>{"VeskFile.bsa"});
 
   EXPECT_FALSE(CopyFileAtomically(source, target));
   EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(source));
-  EXPECT_EQ(Entries(target.parent_path()), std::vector<std::string>{"VeskFile.bsa"});
+  EXPECT_EQ(EntryNames(target.parent_path()), std::vector<std::string>{"VeskFile.bsa"});
 }
 #endif
 
@@ -127,7 +120,7 @@ TEST_F(AtomicFileTest, FileNamesOutsideAsciiRoundTrip) {
   }
   std::vector<std::string> sorted = names;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(Entries(folder), sorted);
+  EXPECT_EQ(EntryNames(folder), sorted);
 
   const fs::path missing = folder / ToFsPath("\xE6\x97\xA5 missing.esm");
   try {

@@ -19,6 +19,10 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/FolderEntries.h"
+#include "platform/Paths.h"
+#include "platform/TemporaryFile.h"
+
 namespace vesk::test {
 
 std::string UniqueName() {
@@ -64,6 +68,32 @@ std::string FileNotFoundReason() {
 Bytes ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> EntryNames(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::vector<std::string> names;
+  for (const platform::TFolderEntry& entry : platform::ReadFolder(folder, error))
+    names.push_back(platform::FromFsPath(entry.Path.filename()));
+  if (error) throw std::runtime_error("Cannot list the test folder " + folder.string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::filesystem::path> TemporaryFilesFor(const std::filesystem::path& target) {
+  std::error_code error;
+  std::vector<std::filesystem::path> temporaries;
+  for (const platform::TFolderEntry& entry : platform::ReadFolder(target.parent_path(), error))
+    if (platform::IsTemporaryNameFor(entry.Path, target)) temporaries.push_back(entry.Path);
+  return temporaries;
+}
+
+std::filesystem::path TemporaryFileFor(const std::filesystem::path& target) {
+  const std::vector<std::filesystem::path> temporaries = TemporaryFilesFor(target);
+  if (temporaries.size() != 1)
+    throw std::runtime_error(std::to_string(temporaries.size()) + " temporary files beside " +
+                             target.string());
+  return temporaries.front();
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& data) {

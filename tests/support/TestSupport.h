@@ -34,6 +34,12 @@ std::string NativePath(std::string_view relative);
 std::string FileNotFoundReason();
 
 Bytes ReadFileBytes(const std::filesystem::path& path);
+// The names (UTF-8) of the entries of a folder, sorted; paths past 260 characters work on Windows.
+std::vector<std::string> EntryNames(const std::filesystem::path& folder);
+// The temporary files that writers of `target` have beside it now (see platform/TemporaryFile.h).
+std::vector<std::filesystem::path> TemporaryFilesFor(const std::filesystem::path& target);
+// The one temporary file a writer of `target` has beside it now; throws unless there is one.
+std::filesystem::path TemporaryFileFor(const std::filesystem::path& target);
 // Creates the parent folders as needed.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& data);
 Bytes ToBytes(std::string_view text);
