@@ -130,9 +130,12 @@ void TBSArchive::Save() {
   fFormat->Save(*this);
   fStream->Close();
   std::error_code error;
-  platform::MoveFileOver(fWritingPath, platform::ToFsPath(fFileName), error);
+  if (!platform::CompleteAsOneStep([&] {
+        platform::MoveFileOver(fWritingPath, platform::ToFsPath(fFileName), error);
+        if (!error) platform::ForgetUnfinished(fWritingPath);
+      }))
+    error = std::make_error_code(std::errc::operation_canceled);
   if (error) throw EBSArchiveError(platform::FileErrorText("Cannot create file", fFileName, error.message()));
-  platform::ForgetUnfinished(fWritingPath);
   fStates.reset();
   Close();
 }

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -7,12 +8,17 @@
 #include "platform/FileOperations.h"
 #include "platform/PartialFile.h"
 #include "platform/Paths.h"
+#include "platform/UnfinishedFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace vesk::platform {
 
 namespace {
+
+// A copy goes in steps this long: the kernel copies each at full speed, and an interruption stops
+// the copy between two.
+constexpr std::uint64_t kCopyStep = 16u << 20;
 
 [[noreturn]] void ThrowCannotReplace(const fs::path& path, const std::string& reason) {
   throw EFileError(FileErrorText("Cannot replace file", FromFsPath(path), reason));
@@ -52,8 +58,14 @@ std::error_code CopyFileAtomically(const fs::path& source, const fs::path& targe
   try {
     const TFileHandle from(source, TFileMode::fmOpenReadShared);
     TPartialFile copy(target);
-    if (!copy.File().CopyFrom(from, 0, static_cast<std::uint64_t>(from.Size())))
-      copy.ThrowWriteError();
+    const auto size = static_cast<std::uint64_t>(from.Size());
+    for (std::uint64_t done = 0; done < size; done += kCopyStep) {
+      // The copy is removed with the other unfinished files; it is not worth finishing.
+      if (InterruptRequested()) return std::make_error_code(std::errc::operation_canceled);
+      if (!copy.File().CopyFrom(from, static_cast<std::int64_t>(done),
+                                std::min(kCopyStep, size - done)))
+        copy.ThrowWriteError();
+    }
     copy.Complete();
     return {};
   } catch (const EFileError& e) {

@@ -24,12 +24,15 @@ void TPartialFile::Complete(std::optional<fs::perms> permissions) {
   if (!fFile->Close()) ThrowWriteError();
   std::error_code error;
   if (permissions) SetFilePermissions(fTemporary, *permissions, error);
-  if (!error) MoveFileOver(fTemporary, fTarget, error);
+  if (!error && !CompleteAsOneStep([&] {
+        MoveFileOver(fTemporary, fTarget, error);
+        if (!error) ForgetUnfinished(fTemporary);
+      }))
+    error = std::make_error_code(std::errc::operation_canceled);
   if (error)
     throw EFileError(FileErrorText("Cannot replace file", FromFsPath(fTarget), error.message()),
                      error);
   fCompleted = true;
-  ForgetUnfinished(fTemporary);
 }
 
 void TPartialFile::ThrowWriteError() const {

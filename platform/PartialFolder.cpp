@@ -42,8 +42,8 @@ void TPartialFolder::Complete() {
   const fs::path aside = TemporaryBeside(fTarget);
   bool movedAside = false;
   // One step for an interruption: it finds the old folder in place, or the new one in place with
-  // the old one beside it to remove, never no folder at all.
-  AsOneStep([&] {
+  // the old one beside it to remove, never no folder at all; after it, nothing is put in place.
+  const bool stepped = CompleteAsOneStep([&] {
     std::error_code error;
     if (PathKind(fTarget) != TPathKind::pkNone || IsLink(fTarget)) {
       MoveFolder(fTarget, aside, error);
@@ -61,6 +61,9 @@ void TPartialFolder::Complete() {
     ForgetUnfinished(fFolder);
     fCompleted = true;
   });
+  if (!stepped)
+    ThrowFailure("Cannot replace folder", fTarget,
+                 std::make_error_code(std::errc::operation_canceled));
   if (!movedAside) return;
   std::error_code error;
   DeleteFolderTree(aside, error);

@@ -1,5 +1,6 @@
 #include "platform/UnfinishedFiles.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -16,6 +17,10 @@ struct TUnfinishedFiles {
   std::recursive_mutex Mutex;
   std::map<std::filesystem::path, TUnfinishedKind> Paths;
 };
+
+// Lock-free, so a signal handler may set it.
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 TUnfinishedFiles& Registry() {
   // Never destroyed: an interruption may come while static objects are being torn down.
@@ -51,6 +56,13 @@ void AsOneStep(const std::function<void()>& step) {
   step();
 }
 
+bool CompleteAsOneStep(const std::function<void()>& complete) {
+  std::lock_guard guard(Registry().Mutex);
+  if (InterruptRequested()) return false;
+  complete();
+  return true;
+}
+
 void ForgetUnfinished(const std::filesystem::path& path) {
   TUnfinishedFiles& registry = Registry();
   std::lock_guard guard(registry.Mutex);
@@ -70,6 +82,7 @@ void RemoveUnfinished(const std::filesystem::path& path) {
 }
 
 void RemoveUnfinishedFilesForGood() {
+  RequestInterrupt();
   TUnfinishedFiles& registry = Registry();
   // Left locked: nothing may be created, and so left behind, after this.
   registry.Mutex.lock();
@@ -77,6 +90,14 @@ void RemoveUnfinishedFilesForGood() {
   for (const TUnfinishedKind kind : {TUnfinishedKind::ukFile, TUnfinishedKind::ukFolder})
     for (const auto& [path, pathKind] : registry.Paths)
       if (pathKind == kind) Remove(path, kind);
+}
+
+void RequestInterrupt() noexcept {
+  gInterrupted.store(true);
+}
+
+bool InterruptRequested() noexcept {
+  return gInterrupted.load();
 }
 
 }  // namespace vesk::platform

@@ -13,6 +13,10 @@ void CreateUnfinished(const std::filesystem::path& path, const std::function<voi
 // Runs `step` as one step for RemoveUnfinishedFilesForGood, which removes what is unfinished
 // before the step or after it, never in between. The calls here may be made inside it.
 void AsOneStep(const std::function<void()>& step);
+// Runs `complete`, which puts finished work in its place (and forgets it as unfinished), as one
+// step like AsOneStep, unless an interruption was requested: then nothing runs and the result is
+// false. What the user stopped is never put in place after all, however far it had come.
+bool CompleteAsOneStep(const std::function<void()>& complete);
 // Remembers a folder the caller has just made (inside AsOneStep) as unfinished: it is removed
 // with everything in it.
 void AddUnfinishedFolder(const std::filesystem::path& folder);
@@ -23,5 +27,11 @@ void RemoveUnfinished(const std::filesystem::path& path);
 // Removes every unfinished file, then every unfinished folder; from then on the calls above block
 // for good. For a process that is about to end.
 void RemoveUnfinishedFilesForGood();
+
+// The user asked the program to stop; RemoveUnfinishedFilesForGood asks it too. Safe in a signal
+// handler, so nothing is completed between the signal and the removal. Work that takes long (a
+// copy) asks InterruptRequested between its steps and stops.
+void RequestInterrupt() noexcept;
+bool InterruptRequested() noexcept;
 
 }  // namespace vesk::platform

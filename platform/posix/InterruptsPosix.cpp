@@ -16,6 +16,8 @@ namespace {
 int gWakeUp[2] = {-1, -1};
 
 extern "C" void OnInterrupt(int signal) {
+  // At once, before the watcher runs: from now on nothing unfinished is put in place.
+  RequestInterrupt();
   const int saved = errno;
   const auto number = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t ignored = ::write(gWakeUp[1], &number, 1);

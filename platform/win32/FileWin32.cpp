@@ -24,7 +24,8 @@ TOpenMode OpenModeOf(TFileMode mode) {
       return {GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS};
     case TFileMode::fmCreateNew:
       // CREATE_NEW fails on anything at the path, a reparse point too, which is never followed.
-      return {GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW,
+      // Shared for deletion only: an interruption removes the file while it is being written.
+      return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW,
               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT};
     case TFileMode::fmOpenRead:
       return {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING};
