@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <latch>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -152,9 +152,12 @@ TEST_F(SharedDataTest, TwoThreadsAddingTheSameContentStoreOneCopy) {
       const std::vector<std::string> names = {"data\\one.dds", "data\\two.dds"};
       Create(archive, type, names, true, {{names[0], data}, {names[1], data}});
       archive.Sync = std::make_shared<TMutexSync>();
-      std::latch start(2);
+      // A spinning start gate: std::latch waits through libstdc++'s waiter pool, which loses
+      // wake-ups on MinGW and hung this test under Wine.
+      std::atomic<int> arrived = 0;
       auto add = [&](const std::string& name) {
-        start.arrive_and_wait();
+        ++arrived;
+        while (arrived.load() < 2) std::this_thread::yield();
         archive.AddFile(name, data);
       };
       std::thread one(add, names[0]), two(add, names[1]);
