@@ -110,6 +110,7 @@ TEST_F(SharedDataTest, TexturesShareChunksNotWholeFiles) {
   const test::DDSFields fields{
       .Width = 1024, .Height = 1024, .Mips = 11};  // chunks: mip 0, mip 1, mips 2-10
   const Bytes a = test::MakeTexture(fields, 4, 1);
+  ASSERT_GT(a.size(), 200u);
   Bytes changedBelowTop = a;
   changedBelowTop.back() ^= 1;
   Bytes changedAtTop = a;
