@@ -13,5 +13,8 @@ set(OPENSSL_USE_STATIC_LIBS ON CACHE BOOL "")
 # static ones of the same -dev packages are used instead.
 set(pkgcfg_lib_LIBDEFLATE_deflate /usr/lib/x86_64-linux-gnu/libdeflate.a CACHE FILEPATH "")
 set(pkgcfg_lib_LZ4_lz4 /usr/lib/x86_64-linux-gnu/liblz4.a CACHE FILEPATH "")
-set(CMAKE_EXE_LINKER_FLAGS "-static-libstdc++ -static-libgcc -Wl,--disable-new-dtags" CACHE STRING "")
+set(CMAKE_EXE_LINKER_FLAGS "-static-libstdc++ -static-libgcc" CACHE STRING "")
+# The static Qt's targets ask for --enable-new-dtags (DT_RUNPATH); of the two options the last on
+# the link line wins, and the standard libraries come after everything else.
+set(CMAKE_CXX_STANDARD_LIBRARIES "-Wl,--disable-new-dtags" CACHE STRING "")
 set(CMAKE_BUILD_RPATH "\$ORIGIN/lib" CACHE STRING "")

@@ -35,7 +35,11 @@ function(vesk_read_notices file)
     endif()
   endforeach()
   foreach(id IN LISTS ids)
-    foreach(required Component Linked License Texts)
+    set(required_fields Component Linked License Texts)
+    if(VESK_NOTICE_${id}_Linked STREQUAL "system")
+      list(REMOVE_ITEM required_fields Texts) # only named, never carried
+    endif()
+    foreach(required IN LISTS required_fields)
       if(NOT DEFINED VESK_NOTICE_${id}_${required})
         message(FATAL_ERROR "${file}: component ${id} has no ${required} field")
       endif()
@@ -252,9 +256,9 @@ endfunction()
 
 # vesk_split_notices(<in> <mentioned> COMPONENTS <ids> STATIC <ids> [ALL_STATIC]): of the
 # components a program links, those compiled into it (header code, anything linked statically:
-# their notices go in full) and those it uses as shared libraries of the system (named only). The
-# code inside a library comes only with a static one; MinGW's runtime comes into every program it
-# links.
+# their notices go in full, as do those of the libraries the portable download carries) and those
+# it uses as shared libraries of the system (named only). The code inside a library comes only
+# with a static one; MinGW's runtime comes into every program it links.
 function(vesk_split_notices in mentioned)
   cmake_parse_arguments(ARG "ALL_STATIC" "" "COMPONENTS;STATIC" ${ARGN})
   set(full "")
@@ -266,7 +270,9 @@ function(vesk_split_notices in mentioned)
         list(APPEND full ${id})
       endif()
     elseif(NOT id IN_LIST ARG_COMPONENTS)
-    elseif(linked STREQUAL "header" OR ARG_ALL_STATIC OR id IN_LIST ARG_STATIC)
+    elseif(linked STREQUAL "system")
+      list(APPEND shared ${id}) # the C library's interface targets can look static
+    elseif(linked MATCHES "^(header|shipped)$" OR ARG_ALL_STATIC OR id IN_LIST ARG_STATIC)
       list(APPEND full ${id})
     elseif(linked STREQUAL "library")
       list(APPEND shared ${id})

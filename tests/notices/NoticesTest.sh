@@ -36,18 +36,19 @@ for case in "${refused[@]}"; do
     fail "$linked: the error does not name $missing:"$'\n'"$output"
 done
 
-# A shared library's own dependencies are not in the program. Header code and static libraries
-# have their notices in full; shared libraries are named.
-configure "CLI11::CLI11;TBB::tbb;ZLIB::ZLIB;Qt6::Widgets"
+# A shared library's own dependencies are not in the program. Header code, static libraries and
+# the libraries the portable download carries have their notices in full; the other shared
+# libraries, and those every system has, are named.
+configure "CLI11::CLI11;TBB::tbb;ZLIB::ZLIB;Qt6::Widgets;XCB::ICCCM;WrapRt::WrapRt"
 [ "$status" -eq 0 ] || fail "configuring failed:"$'\n'"$output"
 notices=$(cat "$work/notices.txt")
-for component in "CLI11" "oneTBB"; do
+for component in "CLI11" "oneTBB" "XCB ICCCM library (xcb-util-wm)"; do
   grep -q "^$component\( [0-9.]*\)\?$" <<<"$notices" || fail "no notice for $component"
 done
-for component in "zlib" "Qt"; do
+for component in "zlib" "Qt" "GNU C Library"; do
   grep -q "^  $component\( [0-9.]*\)\? (" <<<"$notices" || fail "$component is not named as shared"
 done
-for text in BSD-3-clause-Cincinnati Apache-2.0; do
+for text in BSD-3-clause-Cincinnati Apache-2.0 X11-xcb-util; do
   body=$(cat "$source/packaging/notices/licenses/$text")
   [[ $notices == *"$body"* ]] || fail "the licence text $text is not there in full"
 done
