@@ -129,12 +129,8 @@ void TBSArchive::Save() {
   RequireWriting();
   fFormat->Save(*this);
   fStream->Close();
-  std::error_code error;
-  if (!platform::CompleteAsOneStep([&] {
-        platform::MoveFileOver(fWritingPath, platform::ToFsPath(fFileName), error);
-        if (!error) platform::ForgetUnfinished(fWritingPath);
-      }))
-    error = std::make_error_code(std::errc::operation_canceled);
+  const std::error_code error =
+      platform::MoveFinishedFileOver(fWritingPath, platform::ToFsPath(fFileName));
   if (error) throw EBSArchiveError(platform::FileErrorText("Cannot create file", fFileName, error.message()));
   fStates.reset();
   Close();

@@ -24,11 +24,7 @@ void TPartialFile::Complete(std::optional<fs::perms> permissions) {
   if (!fFile->Close()) ThrowWriteError();
   std::error_code error;
   if (permissions) SetFilePermissions(fTemporary, *permissions, error);
-  if (!error && !CompleteAsOneStep([&] {
-        MoveFileOver(fTemporary, fTarget, error);
-        if (!error) ForgetUnfinished(fTemporary);
-      }))
-    error = std::make_error_code(std::errc::operation_canceled);
+  if (!error) error = MoveFinishedFileOver(fTemporary, fTarget);
   if (error)
     throw EFileError(FileErrorText("Cannot replace file", FromFsPath(fTarget), error.message()),
                      error);

@@ -63,6 +63,17 @@ bool CompleteAsOneStep(const std::function<void()>& complete) {
   return true;
 }
 
+std::error_code MoveFinishedFileOver(const std::filesystem::path& unfinished,
+                                     const std::filesystem::path& target) {
+  std::error_code error;
+  const bool moved = CompleteAsOneStep([&] {
+    MoveFileOver(unfinished, target, error);
+    if (!error) ForgetUnfinished(unfinished);
+  });
+  if (!moved) error = std::make_error_code(std::errc::operation_canceled);
+  return error;
+}
+
 void ForgetUnfinished(const std::filesystem::path& path) {
   TUnfinishedFiles& registry = Registry();
   std::lock_guard guard(registry.Mutex);

@@ -4,6 +4,7 @@
 // interrupted program removes them before it ends, so nothing half-written is left behind.
 #include <filesystem>
 #include <functional>
+#include <system_error>
 
 namespace vesk::platform {
 
@@ -17,6 +18,10 @@ void AsOneStep(const std::function<void()>& step);
 // step like AsOneStep, unless an interruption was requested: then nothing runs and the result is
 // false. What the user stopped is never put in place after all, however far it had come.
 bool CompleteAsOneStep(const std::function<void()>& complete);
+// Moves a finished unfinished file over its target and forgets it, as one CompleteAsOneStep; an
+// interruption requested before gives operation_canceled and leaves both as they were.
+std::error_code MoveFinishedFileOver(const std::filesystem::path& unfinished,
+                                     const std::filesystem::path& target);
 // Remembers a folder the caller has just made (inside AsOneStep) as unfinished: it is removed
 // with everything in it.
 void AddUnfinishedFolder(const std::filesystem::path& folder);
